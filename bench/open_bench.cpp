@@ -9,7 +9,7 @@
 //     test with pictures' worth of text)
 //   a sparse file of 1 GiB - 1 byte (the largest file that is read at all),
 //     which holds no test
-// For each, the baseline is the bare whole-file read (fs::ReadWhole) in the
+// For each, the baseline is the bare whole-file read (platform::ReadWhole) in the
 // same run; "limit" is the file's size plus 32 MiB.
 //
 //   open_bench [repetitions]      default 3
@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp1251.h"
-#include "platform/file_system.h"
-#include "platform/profile_file.h"
-#include "testdata/cipher.h"
-#include "testdata/test_file.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/file_system.h"
+#include "core/platform/profile_file.h"
+#include "core/testdata/cipher.h"
+#include "core/testdata/test_file.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ Figures InChild(Work work) {
 
 // What «Открыть» reads: the header, through the test-file reader.
 long OpenLikeTheWindow(const std::string& path) {
-  const ProfileFile file(path);
+  const platform::ProfileFile file(path);
   const testdata::TestFileReader reader(file);
   const Text name = reader.TestName();
   const Text desc = reader.Description();
@@ -93,7 +93,7 @@ long OpenLikeTheWindow(const std::string& path) {
 }
 
 long ReadOnly(const std::string& path) {
-  const auto content = fs::ReadWhole(path);
+  const auto content = platform::ReadWhole(path);
   return content ? static_cast<long>(content->bytes.size()) : -1;
 }
 
@@ -103,7 +103,7 @@ void MakeLargeTest(const std::string& path, std::uint64_t bytes) {
   const char* const words[] = {"фараон", "пирамида", "река", "Нил", "храм", "жрец", "папирус", "династия"};
   const auto sentence = [&](std::size_t length) {
     Text out;
-    while (out.size() < length) out += (out.empty() ? "" : " ") + cp1251::FromUtf8(words[rng() % 8]);
+    while (out.size() < length) out += (out.empty() ? "" : " ") + platform::cp1251::FromUtf8(words[rng() % 8]);
     return out;
   };
   std::string content = "[Main]\r\nTestName=" + testdata::Cr(sentence(30)) + "\r\n[Option]\r\nTime=60\r\nQwCount=";
@@ -117,7 +117,7 @@ void MakeLargeTest(const std::string& path, std::uint64_t bytes) {
     questions += "otv=&\r\n";
   }
   content += std::to_string(n) + "\r\n" + questions;
-  ProfileDocument(std::move(content)).SaveAs(path);
+  platform::ProfileDocument(std::move(content)).SaveAs(path);
 }
 
 void Report(const char* what, const std::string& path, int repetitions) {
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   MakeLargeTest(large, 51'000'000);
   const std::string sparse = (dir / "sparse.DLL").string();
   std::ofstream(sparse).close();
-  stdfs::resize_file(sparse, fs::kMaxFileSize - 1);
+  stdfs::resize_file(sparse, platform::kMaxFileSize - 1);
   std::printf("medians of %d runs, each in a fresh process\n", repetitions);
   Report("test of 51 MB", large, repetitions);
   Report("sparse 1 GiB - 1 byte", sparse, repetitions);

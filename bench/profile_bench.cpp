@@ -36,17 +36,17 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp1251.h"
-#include "platform/file_system.h"
-#include "platform/profile_file.h"
-#include "testdata/cipher.h"
-#include "testdata/test_file.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/file_system.h"
+#include "core/platform/profile_file.h"
+#include "core/testdata/cipher.h"
+#include "core/testdata/test_file.h"
 
 namespace {
 
-using miravel::ProfileDocument;
-using miravel::ProfileFile;
 using miravel::Text;
+using miravel::platform::ProfileDocument;
+using miravel::platform::ProfileFile;
 using miravel::testdata::TestFileReader;
 
 constexpr std::int32_t kQuestions = 10000;
@@ -164,7 +164,7 @@ const std::vector<Text>& Words() {
         "7",
     };
     std::vector<Text> out;
-    for (const char* w : utf8) out.push_back(miravel::cp1251::FromUtf8(w));
+    for (const char* w : utf8) out.push_back(miravel::platform::cp1251::FromUtf8(w));
     return out;
   }();
   return kWords;
@@ -196,7 +196,7 @@ Text Sentence(std::mt19937& rng, std::size_t min, std::size_t max, std::string_v
 // is, and reads the same through inih: no escaping, no quoting, nothing that
 // inih takes for a comment, a separator or a line end.
 bool PlainInBothParsers(const Text& enciphered) {
-  if (miravel::EncodeProfileValue(enciphered) != enciphered) return false;
+  if (miravel::platform::EncodeProfileValue(enciphered) != enciphered) return false;
   for (const char c : enciphered)
     if (c == '\0' || c == '\r' || c == '\n' || c == ';' || c == '#' || c == '"' || c == '\'') return false;
   if (!enciphered.empty() && (enciphered.front() == ' ' || enciphered.back() == ' ' || enciphered.front() == '\t' ||
@@ -267,8 +267,8 @@ std::vector<Section> MakeTest() {
 std::string MakeJournal() {
   std::vector<Section> sections;
   sections.push_back({"Journal",
-                      {{"Student", miravel::cp1251::FromUtf8("Иванов Пётр")},
-                       {"Group", miravel::cp1251::FromUtf8("10 Б")},
+                      {{"Student", miravel::platform::cp1251::FromUtf8("Иванов Пётр")},
+                       {"Group", miravel::platform::cp1251::FromUtf8("10 Б")},
                        {"Started", "2024-06-11 09:00"},
                        {"Current", "4711"},
                        {"Answered", "4710"},
@@ -442,7 +442,7 @@ BENCHMARK(BM_ReadFileOnly)->Unit(benchmark::kMillisecond);
 void BM_ReadFileService(benchmark::State& state) {
   const auto& files = Files::Get();
   for (auto _ : state) {
-    auto content = miravel::fs::ReadWhole(files.test());
+    auto content = miravel::platform::ReadWhole(files.test());
     if (!content) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(content);
   }
@@ -610,7 +610,7 @@ BENCHMARK(BM_INIReaderGet)->Unit(benchmark::kNanosecond);
 
 // --- replacing a file -----------------------------------------------------------
 
-// The same replacement as fs::WriteReplacing, without its flushes of the new
+// The same replacement as platform::WriteReplacing, without its flushes of the new
 // file and of the folder: the baseline that shows what durability costs.
 bool ReplaceWithoutFlush(const std::string& path, std::string_view bytes) {
   const std::string temp = path + ".~unflushed";
@@ -621,7 +621,7 @@ bool ReplaceWithoutFlush(const std::string& path, std::string_view bytes) {
 }
 
 // One journal replacement of state.range(0) bytes (a journal of about 100
-// and of 10,000 answers), flushed (range(1) == 1, fs::WriteReplacing) or not.
+// and of 10,000 answers), flushed (range(1) == 1, platform::WriteReplacing) or not.
 // The file lies on the file system of the temporary folder.
 void BM_ReplaceJournal(benchmark::State& state) {
   const auto& files = Files::Get();
@@ -630,7 +630,7 @@ void BM_ReplaceJournal(benchmark::State& state) {
   const bool flushed = state.range(1) == 1;
   std::int64_t replaced = 0;
   for (auto _ : state) {
-    if (flushed ? miravel::fs::WriteReplacing(path, bytes) : ReplaceWithoutFlush(path, bytes)) ++replaced;
+    if (flushed ? miravel::platform::WriteReplacing(path, bytes) : ReplaceWithoutFlush(path, bytes)) ++replaced;
   }
   if (replaced != state.iterations()) state.SkipWithError("a replacement failed");
   std::error_code ec;
@@ -652,15 +652,15 @@ void BM_CheckJournal(benchmark::State& state) {
   const auto& files = Files::Get();
   const std::string path = files.journal() + ".checked";
   const std::string bytes(static_cast<std::size_t>(state.range(0)), 'x');
-  if (!miravel::fs::WriteReplacing(path, bytes)) {
+  if (!miravel::platform::WriteReplacing(path, bytes)) {
     state.SkipWithError("the journal could not be written");
     return;
   }
   std::int64_t same = 0;
   for (auto _ : state) {
-    const miravel::fs::FileStamp stamp = miravel::fs::Stamp(path);
+    const miravel::platform::FileStamp stamp = miravel::platform::Stamp(path);
     if (!stamp.exists || !stamp.regular || stamp.size != bytes.size()) continue;
-    const auto content = miravel::fs::ReadWhole(path);
+    const auto content = miravel::platform::ReadWhole(path);
     if (content && content->bytes == bytes) ++same;
   }
   if (same != state.iterations()) state.SkipWithError("a check found the journal changed");

@@ -38,15 +38,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp1251.h"
-#include "platform/os_services.h"
-#include "platform/profile_file.h"
-#include "run/controller.h"
-#include "testdata/cipher.h"
-#include "testdata/journal.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
-#include "ui/report_password_dialog.h"
+#include "core/platform/cp1251.h"
+#include "gui/ui/text.h"
+#include "core/platform/os_services.h"
+#include "core/platform/profile_file.h"
+#include "gui/runner/controller.h"
+#include "core/testdata/cipher.h"
+#include "core/testdata/journal.h"
+#include "gui/ui/dialogs.h"
+#include "gui/ui/main_window.h"
+#include "gui/ui/report_password_dialog.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ stdfs::path& Folder() {
 }
 
 // The system with the benchmark's folder as the profile folder.
-class BenchOs : public os::SystemServices {
+class BenchOs : public platform::SystemServices {
  public:
   std::string ProfileFolder() override { return Folder().string(); }
   std::string ShortDateText() override { return "10.12.2026"; }
@@ -74,7 +75,7 @@ Text Sentence(std::mt19937& rng, std::size_t bytes) {
   Text out;
   while (out.size() < bytes) {
     if (!out.empty()) out += ' ';
-    out += cp1251::FromUtf8(kWords[rng() % 16]);
+    out += platform::cp1251::FromUtf8(kWords[rng() % 16]);
   }
   return out + '?';
 }
@@ -94,7 +95,7 @@ struct Files {
 // Writes a test of `count` questions (time 60 minutes).
 Files MakeFiles(int count) {
   std::mt19937 rng(12345u + static_cast<unsigned>(count));
-  ProfileDocument test;
+  platform::ProfileDocument test;
   Files files;
   files.questions.resize(static_cast<std::size_t>(count) + 1);
   test.Set("Main", "TestName", testdata::Cr(Sentence(rng, 30)));
@@ -104,7 +105,7 @@ Files MakeFiles(int count) {
   for (int n = 1; n <= count; ++n) {
     const std::string section = "qw " + std::to_string(n);
     const Text question = Sentence(rng, 60 + rng() % 90);
-    files.questions[static_cast<std::size_t>(n)] = QString::fromStdString(cp1251::ToUtf8(question));
+    files.questions[static_cast<std::size_t>(n)] = ui::FromCp1251(question);
     Text options[4];
     test.Set(section, "QwText", testdata::Cr(question));
     for (int k = 0; k < 4; ++k) {
@@ -131,7 +132,7 @@ void EventLoopTurn() {
 struct Program {
   explicit Program(int count) {
     form = std::make_unique<ui::MainWindow>();
-    run = std::make_unique<run::Controller>(*form, os);
+    run = std::make_unique<runner::Controller>(*form, os);
     dlg = std::make_unique<ui::ReportPasswordDialog>();
     run->attachPasswordDialog(*dlg);
     form->show();
@@ -177,7 +178,7 @@ struct Program {
   std::string error;
   std::unique_ptr<ui::MainWindow> form;
   std::unique_ptr<ui::ReportPasswordDialog> dlg;
-  std::unique_ptr<run::Controller> run;
+  std::unique_ptr<runner::Controller> run;
 };
 
 // The programs made so far, by what they are for and test size. Each is made

@@ -6,7 +6,7 @@
 // the end: questions of enciphered Russian words, up to the largest size that
 // is read at all (1 GiB - 1 byte), about 2.4 million questions. Each round
 // measures, one after the other:
-//   read    the bare whole-file read (fs::ReadWhole), the floor of any opening
+//   read    the bare whole-file read (platform::ReadWhole), the floor of any opening
 //   core    what the run does on «Открыть»: a ProfileFile bound to the file
 //           and the header read through the test-file reader
 //   window  a fresh main window with its controller (made untimed), the name
@@ -47,16 +47,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp1251.h"
-#include "platform/file_system.h"
-#include "platform/os_services.h"
-#include "platform/profile_file.h"
-#include "run/controller.h"
-#include "testdata/cipher.h"
-#include "testdata/test_file.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
-#include "ui/report_password_dialog.h"
+#include "core/platform/cp1251.h"
+#include "gui/ui/text.h"
+#include "core/platform/file_system.h"
+#include "core/platform/os_services.h"
+#include "core/platform/profile_file.h"
+#include "gui/runner/controller.h"
+#include "core/testdata/cipher.h"
+#include "core/testdata/test_file.h"
+#include "gui/ui/dialogs.h"
+#include "gui/ui/main_window.h"
+#include "gui/ui/report_password_dialog.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ stdfs::path& Folder() {
 }
 
 // The system with the benchmark's folder as the profile folder.
-class BenchOs : public os::SystemServices {
+class BenchOs : public platform::SystemServices {
  public:
   std::string ProfileFolder() override { return Folder().string(); }
   std::string ShortDateText() override { return "10.12.2026"; }
@@ -87,15 +88,13 @@ struct Expected {
   std::uint64_t bytes = 0;
 };
 
-QString Screen(const Text& text) { return QString::fromStdString(cp1251::ToUtf8(text)); }
-
 // A test of questions up to just under `limit` bytes, CR LF line ends.
 Expected MakeLargeTest(const std::string& path, std::uint64_t limit) {
   std::mt19937 rng(51);
   const char* const words[] = {"фараон", "пирамида", "река", "Нил", "храм", "жрец", "папирус", "династия"};
   const auto sentence = [&](std::size_t length) {
     Text out;
-    while (out.size() < length) out += (out.empty() ? "" : " ") + cp1251::FromUtf8(words[rng() % 8]);
+    while (out.size() < length) out += (out.empty() ? "" : " ") + platform::cp1251::FromUtf8(words[rng() % 8]);
     return out;
   };
   Expected e;
@@ -103,9 +102,9 @@ Expected MakeLargeTest(const std::string& path, std::uint64_t limit) {
   const Text title = sentence(30);
   const Text description = sentence(300);
   const Text comments = sentence(200);
-  e.title = Screen(title);
-  e.description = Screen(description);
-  e.comments = Screen(comments);
+  e.title = ui::FromCp1251(title);
+  e.description = ui::FromCp1251(description);
+  e.comments = ui::FromCp1251(comments);
   std::string header = "[Main]\r\nTestName=" + testdata::Cr(title) + "\r\nDesc=" + testdata::Cr(description) +
                        "\r\nKomment=" + testdata::Cr(comments) + "\r\n[Option]\r\nTime=60\r\nQwCount=";
   std::string questions;
@@ -118,7 +117,7 @@ Expected MakeLargeTest(const std::string& path, std::uint64_t limit) {
     q += "otv=&\r\n";
     // Room for the count's digits and its line end.
     if (header.size() + 12 + questions.size() + q.size() >= limit) break;
-    if (n == 0) e.first_question = Screen(text);
+    if (n == 0) e.first_question = ui::FromCp1251(text);
     questions += q;
     ++n;
   }
@@ -187,8 +186,8 @@ struct Header {
 // What the run does on «Открыть»: a ProfileFile bound to the file, and the
 // header read through the test-file reader. Named for profilers
 // (callgrind --toggle-collect='*OpenInTheCore*').
-[[gnu::noinline]] std::unique_ptr<ProfileFile> OpenInTheCore(const std::string& path, Header& header) {
-  auto file = std::make_unique<ProfileFile>(path);
+[[gnu::noinline]] std::unique_ptr<platform::ProfileFile> OpenInTheCore(const std::string& path, Header& header) {
+  auto file = std::make_unique<platform::ProfileFile>(path);
   const testdata::TestFileReader reader(*file);
   header.title = reader.TestName();
   header.description = reader.Description();
@@ -202,7 +201,7 @@ struct Header {
 struct Program {
   Program() {
     form = std::make_unique<ui::MainWindow>();
-    controller = std::make_unique<run::Controller>(*form, os);
+    controller = std::make_unique<runner::Controller>(*form, os);
     dlg = std::make_unique<ui::ReportPasswordDialog>();
     controller->attachPasswordDialog(*dlg);
     form->show();
@@ -244,7 +243,7 @@ struct Program {
 
   BenchOs os;
   std::unique_ptr<ui::MainWindow> form;
-  std::unique_ptr<run::Controller> controller;
+  std::unique_ptr<runner::Controller> controller;
   std::unique_ptr<ui::ReportPasswordDialog> dlg;
   int dialogs = 0;
 };
@@ -252,20 +251,20 @@ struct Program {
 Round MeasureRound(const Expected& e) {
   Round r;
   std::size_t read_bytes = 0;
-  std::optional<fs::FileContent> content;
+  std::optional<platform::FileContent> content;
   r.read = Measure([&] {
-    content = fs::ReadWhole(e.path);
+    content = platform::ReadWhole(e.path);
     read_bytes = content ? content->bytes.size() : 0;
   });
   content.reset();
   if (read_bytes != e.bytes) std::fprintf(stderr, "the bare read got %zu bytes\n", read_bytes);
   // The file is let go after the clock stops, as the window's is.
-  std::unique_ptr<ProfileFile> core_file;
+  std::unique_ptr<platform::ProfileFile> core_file;
   Header h;
   r.core = Measure([&] { core_file = OpenInTheCore(e.path, h); });
   core_file.reset();
-  if (Screen(h.title) != e.title || Screen(h.description) != e.description || Screen(h.comments) != e.comments ||
-      Screen(h.count) != e.count || h.minutes != 60)
+  if (ui::FromCp1251(h.title) != e.title || ui::FromCp1251(h.description) != e.description ||
+      ui::FromCp1251(h.comments) != e.comments || ui::FromCp1251(h.count) != e.count || h.minutes != 60)
     std::fprintf(stderr, "the core's opening did not read the header\n");
 
   Program p;
@@ -294,9 +293,9 @@ int OpenOnce(const std::string& path, const std::string& kind) {
   Figures f;
   if (kind == "core") {
     Header h;
-    std::unique_ptr<ProfileFile> file;
+    std::unique_ptr<platform::ProfileFile> file;
     f = Measure([&] { file = OpenInTheCore(path, h); });
-    opened = h.title != cp1251::FromUtf8("Ошибка открытия теста");
+    opened = h.title != platform::cp1251::FromUtf8("Ошибка открытия теста");
   } else {
     Program p;
     f = Measure([&] { p.ClickOpen(path); });
@@ -321,7 +320,7 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   if (first == "--write" && argc == 3) {
-    const Expected e = MakeLargeTest(argv[2], fs::kMaxFileSize - 1);
+    const Expected e = MakeLargeTest(argv[2], platform::kMaxFileSize - 1);
     std::printf("%s: %s questions, %llu bytes\n", argv[2], e.count.toUtf8().constData(),
                 static_cast<unsigned long long>(e.bytes));
     return 0;
@@ -334,7 +333,7 @@ int main(int argc, char** argv) {
   std::random_device rd;
   Folder() = stdfs::temp_directory_path() / ("miravel-window-open-bench-" + std::to_string(rd()));
   stdfs::create_directories(Folder());
-  const Expected e = MakeLargeTest((Folder() / "large.DLL").string(), fs::kMaxFileSize - 1);
+  const Expected e = MakeLargeTest((Folder() / "large.DLL").string(), platform::kMaxFileSize - 1);
   std::printf("test of %s questions, %llu bytes (%.1f MiB)\n", e.count.toUtf8().constData(),
               static_cast<unsigned long long>(e.bytes), static_cast<double>(e.bytes) / (1024.0 * 1024.0));
   std::printf("%5s | %-19s | %-19s | %-19s | %-19s\n", "round", "read: wall / cpu", "core: wall / cpu",

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "authoring/decoder.h"
-#include "authoring/parser.h"
-#include "platform/profile_file.h"
+#include "core/authoring/decoder.h"
+#include "core/authoring/parser.h"
+#include "core/platform/profile_file.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!first.errors.empty()) Mismatch("a test file despite an error", first.errors.front().message);
 
   // Decode what a file with these bytes reads as, not the document in memory.
-  const ProfileDocument reread(first.document->Content());
+  const platform::ProfileDocument reread(first.document->Content());
   const std::string decoded = authoring::Decode(reread);
   const auto second = authoring::Compile(decoded);
   if (!second.document) Mismatch("the decoded source does not compile", decoded + "\n" + second.errors.front().message);

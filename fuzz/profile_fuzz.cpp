@@ -22,12 +22,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/profile_file.h"
+#include "core/platform/profile_file.h"
 
 namespace {
 
-using miravel::ProfileDocument;
 using miravel::Text;
+using miravel::platform::ProfileDocument;
 
 // The bytes in C escapes, for the report of a mismatch.
 std::string Printable(std::string_view s) {
@@ -148,17 +148,18 @@ struct Lookup {
 };
 
 void CheckNumber(const Text& value) {
-  const auto n = miravel::ParseProfileNumber(value);
+  const auto n = miravel::platform::ParseProfileNumber(value);
   if (!n) return;
-  if (miravel::ParseProfileNumber(std::to_string(*n)) != n) Mismatch("number not read back from decimal", "", value);
-  if (miravel::ParseProfileNumber(" \t" + value) != n) Mismatch("leading blanks change a number", "", value);
+  if (miravel::platform::ParseProfileNumber(std::to_string(*n)) != n)
+    Mismatch("number not read back from decimal", "", value);
+  if (miravel::platform::ParseProfileNumber(" \t" + value) != n) Mismatch("leading blanks change a number", "", value);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  ProfileDocument doc(input);
+  platform::ProfileDocument doc(input);
 
   // Names from the input's own lines.
   std::vector<std::string> sections;
@@ -190,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& k : keys) {
       auto v = doc.Find(s, k);
       if (v && !has) Mismatch("key found in a missing section", s, k);
-      if (v && v->size() > miravel::kMaxValue) Mismatch("value longer than kMaxValue", s, k);
+      if (v && v->size() > miravel::platform::kMaxValue) Mismatch("value longer than platform::kMaxValue", s, k);
       if (auto upper = doc.Find(Upper(s), Upper(k)); upper != v)
         Mismatch("Find depends on letter case", s, k, v, upper);
       if (v) CheckNumber(*v);
@@ -201,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The value to set: a slice of the input, at most kMaxValue bytes.
   const std::uint64_t h = Hash(input);
   const std::size_t start = size == 0 ? 0 : static_cast<std::size_t>(h % (size + 1));
-  const std::size_t length = std::min(static_cast<std::size_t>((h >> 20) % (miravel::kMaxValue + 1)), size - start);
+  const std::size_t length =
+      std::min(static_cast<std::size_t>((h >> 20) % (miravel::platform::kMaxValue + 1)), size - start);
   const std::string value = input.substr(start, length);
 
   std::vector<std::string> usable_sections;
@@ -221,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Mismatch("value not read back after Set", section, key, value, got);
   if (!doc.HasSection(section)) Mismatch("section missing after Set", section, key);
 
-  const ProfileDocument reread(doc.Content());
+  const platform::ProfileDocument reread(doc.Content());
   if (auto got = reread.Find(section, key); got != value)
     Mismatch("value not read back from the written content", section, key, value, got);
 

@@ -6,15 +6,15 @@
 
 #include "app/close_on_signal.h"
 #include "app/command_line.h"
-#include "platform/os_services.h"
-#include "run/controller.h"
-#include "run/site_settings.h"
-#include "site/site_config.h"
-#include "ui/guard.h"
-#include "ui/icon.h"
-#include "ui/main_window.h"
-#include "ui/qt_translations.h"
-#include "ui/report_password_dialog.h"
+#include "core/platform/os_services.h"
+#include "gui/runner/controller.h"
+#include "gui/runner/site_settings.h"
+#include "core/site/site_config.h"
+#include "gui/ui/guard.h"
+#include "gui/ui/icon.h"
+#include "gui/ui/main_window.h"
+#include "gui/ui/qt_translations.h"
+#include "gui/ui/report_password_dialog.h"
 
 int main(int argc, char** argv) {
   // The program reads one argument of its own, a test file to start the
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   // The main window is created first, and its creation begins the run;
   // closing it ends the program.
   miravel::ui::MainWindow main_window;
-  miravel::run::Controller run(main_window, miravel::os::System());
+  miravel::runner::Controller run(main_window, miravel::platform::System());
   miravel::ui::ReportPasswordDialog password_dialog;  // hidden until the report is asked for
   run.attachPasswordDialog(password_dialog);
   if (const auto test_file = miravel::app::TestFileArgument(argc, argv))
@@ -38,12 +38,12 @@ int main(int argc, char** argv) {
   // told once the window shows, and then every report password is refused.
   const std::string site_path = miravel::site::DefaultPath();
   const miravel::site::LoadResult site = miravel::site::Load(site_path);
-  miravel::run::UseSiteConfig(run, site);
+  miravel::runner::UseSiteConfig(run, site);
   run.setResultsFolder(site.config.results_folder);  // the class results log, when a folder is named
   main_window.show();
   // SIGTERM, SIGINT and SIGHUP close the window as its close box does.
   miravel::app::CloseOnTerminationSignals(main_window);
   QTimer::singleShot(0, &main_window,
-                     [&] { miravel::ui::Guarded([&] { miravel::run::ReportSiteProblem(site_path, site); }); });
+                     [&] { miravel::ui::Guarded([&] { miravel::runner::ReportSiteProblem(site_path, site); }); });
   return QApplication::exec();
 }

@@ -20,7 +20,7 @@
 namespace miravel::app {
 namespace {
 
-using namespace run::testing_support;
+using namespace runner::testing_support;
 
 class SessionEnd : public RunFixture {
  protected:

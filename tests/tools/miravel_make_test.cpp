@@ -22,10 +22,10 @@
 #include <utility>
 #include <vector>
 
-#include "authoring/decoder.h"
-#include "authoring/parser.h"
-#include "platform/cp1251.h"
-#include "platform/profile_file.h"
+#include "core/authoring/decoder.h"
+#include "core/authoring/parser.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/profile_file.h"
 #include "fifo_release.h"
 #include "tool_test_support.h"
 
@@ -133,7 +133,7 @@ struct ErrorCase {
 // Every kind of source error: where it is reported, what it says, and that
 // the tool writes nothing.
 TEST(SourceErrors, NameTheLineAndWriteNothing) {
-  const std::string long_text(kMaxValue + 1, 'x');
+  const std::string long_text(platform::kMaxValue + 1, 'x');
   // Each source has just the one error.
   const ErrorCase cases[] = {
       {"character without a Windows-1251 form", "Time: 1\n\nWas ist das?\nA. Käse\nANSWER: A\n", 4,
@@ -412,7 +412,7 @@ TEST(SourceErrors, ATeachersSlipsAreNamed) {
 TEST(MiravelMake, ReadsASourceSavedInWindows1251) {
   const std::string cp1251 = MIRAVEL_TOOL_TEST_DATA "/notepad-1251.txt";
   const std::string utf8 = MIRAVEL_TOOL_TEST_DATA "/notepad-utf8.txt";
-  ASSERT_EQ(cp1251::ToUtf8(Get(cp1251)), Get(utf8)) << "the fixtures are no twins";
+  ASSERT_EQ(platform::cp1251::ToUtf8(Get(cp1251)), Get(utf8)) << "the fixtures are no twins";
   const auto twin = Compile(Get(utf8));
   ASSERT_TRUE(twin.document) << Shown(twin.errors);
   EXPECT_EQ(twin.encoding, SourceEncoding::kUtf8);
@@ -547,7 +547,7 @@ TEST(MiravelMake, MakesReplacesAndDecodesFiles) {
   // Decoding to standard output and to a file, and compiling that file again.
   const ToolRun printed = RunTool(dir, "--decode " + Quoted(made));
   EXPECT_EQ(printed.status, 0) << printed.err;
-  EXPECT_EQ(printed.out, Decode(ProfileFile(made), "lesson.DLL"));
+  EXPECT_EQ(printed.out, Decode(platform::ProfileFile(made), "lesson.DLL"));
   const std::string decoded = dir.File("decoded.txt");
   EXPECT_EQ(RunTool(dir, "--decode " + Quoted(made) + " -o " + Quoted(decoded)).status, 0);
   EXPECT_EQ(Get(decoded), printed.out);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/parser.h"
+#include "core/authoring/parser.h"
 #include "tool_test_support.h"
 
 namespace miravel::authoring {

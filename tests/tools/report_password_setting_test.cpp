@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "run/report_password.h"
-#include "run/test_run.h"
-#include "site/site_config.h"
+#include "core/run/report_password.h"
+#include "core/run/test_run.h"
+#include "core/site/site_config.h"
 #include "tool_test_support.h"
 #include "lock_holder.h"
 #include "unprivileged.h"
@@ -130,7 +130,7 @@ ToolRun RunWithInput(const TempDir& dir, const std::string& args, const std::str
 std::vector<bool> Unlocks(const TempDir& dir, const std::string& config, const std::vector<Text>& typed) {
   const site::LoadResult site = site::Load(config);
   EXPECT_FALSE(site.problem) << site::Describe(*site.problem);
-  class Folder : public os::SystemServices {
+  class Folder : public platform::SystemServices {
    public:
     explicit Folder(std::string folder) : folder_(std::move(folder)) {}
     std::string ProfileFolder() override { return folder_; }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/parser.h"
+#include "core/authoring/parser.h"
 
 namespace miravel::make {
 

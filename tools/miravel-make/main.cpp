@@ -19,13 +19,13 @@
 #include <windows.h>
 #endif
 
-#include "authoring/decoder.h"
-#include "authoring/parser.h"
+#include "core/authoring/decoder.h"
+#include "core/authoring/parser.h"
 #include "fit_check.h"
 #include "messages.h"
-#include "platform/cp1251.h"
-#include "platform/file_system.h"
-#include "platform/profile_file.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/file_system.h"
+#include "core/platform/profile_file.h"
 #include "report_password_setting.h"
 
 #ifndef MIRAVEL_VERSION
@@ -164,11 +164,11 @@ std::string FullPath(const std::string& path) {
 // Whether two paths name the same file (or would, once made): the same file
 // when both exist, else the same full path without regard to letter case.
 bool SamePath(const std::string& a, const std::string& b) {
-  const auto stamp_a = miravel::fs::Stamp(a);
-  const auto stamp_b = miravel::fs::Stamp(b);
+  const auto stamp_a = miravel::platform::Stamp(a);
+  const auto stamp_b = miravel::platform::Stamp(b);
   if (stamp_a.exists && stamp_b.exists && stamp_a.inode != 0)
     return stamp_a.device == stamp_b.device && stamp_a.inode == stamp_b.inode;
-  return cp1251::EqualsIgnoringCase(FullPath(a), FullPath(b));
+  return platform::cp1251::EqualsIgnoringCase(FullPath(a), FullPath(b));
 }
 #else
 // Whether two paths name the same file (or would, once made).
@@ -211,7 +211,7 @@ int Make(const std::string& source_path, std::string output_path, bool fit_check
   }
   try {
     result.document->SaveAs(output_path);
-  } catch (const ProfileWriteError&) {
+  } catch (const platform::ProfileWriteError&) {
     std::cerr << source_path << ": " << authoring::Format(authoring::Tr("cannot write the test file %s"), output_path)
               << '\n';
     return kBadInput;
@@ -233,16 +233,16 @@ int DecodeFile(const std::string& test_path, const std::string& output_path) {
   // reading it, as the program would read it.
   // A FIFO, a device or a folder is no test file: it is never opened for
   // reading, so that the command cannot hang on it.
-  auto content = miravel::fs::ReadWhole(test_path);
+  auto content = miravel::platform::ReadWhole(test_path);
   if (!content) {
-    const miravel::fs::FileStamp stamp = miravel::fs::Stamp(test_path);
+    const miravel::platform::FileStamp stamp = miravel::platform::Stamp(test_path);
     std::cerr << test_path << ": "
               << authoring::Tr(stamp.exists && !stamp.regular ? authoring::TrNoop("not a regular file")
                                                               : authoring::TrNoop("cannot read the file"))
               << '\n';
     return kBadInput;
   }
-  const ProfileDocument file(std::move(content->bytes));
+  const platform::ProfileDocument file(std::move(content->bytes));
   const std::string text = authoring::Decode(file, FileName(test_path));
   if (output_path.empty()) {
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
   // A decoded source goes out byte for byte, as with -o: no CR added.
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  authoring::UseSystemLanguage();
+  make::UseSystemLanguage();
   const std::vector<std::string> args(argv + 1, argv + argc);
   bool decode = false;
   std::optional<std::string> output;

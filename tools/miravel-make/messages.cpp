@@ -9,7 +9,7 @@
 #include <system_error>
 #endif
 
-namespace miravel::authoring {
+namespace miravel::make {
 
 void UseSystemLanguage() {
 #if MIRAVEL_HAVE_GETTEXT
@@ -23,8 +23,8 @@ void UseSystemLanguage() {
   }
 #endif
   bind_textdomain_codeset(kTextDomain, "UTF-8");
-  SetTranslator([](const char* message) -> const char* { return dgettext(kTextDomain, message); });
+  authoring::SetTranslator([](const char* message) -> const char* { return dgettext(kTextDomain, message); });
 #endif
 }
 
-}  // namespace miravel::authoring
+}  // namespace miravel::make

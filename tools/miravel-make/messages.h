@@ -7,9 +7,9 @@
 // they stay English.
 #pragma once
 
-#include "authoring/messages.h"
+#include "core/authoring/messages.h"
 
-namespace miravel::authoring {
+namespace miravel::make {
 
 inline constexpr char kTextDomain[] = "miravel-make";
 
@@ -21,4 +21,4 @@ inline constexpr char kTextDomain[] = "miravel-make";
 // Messages are written as UTF-8, like the texts of sources that they quote.
 void UseSystemLanguage();
 
-}  // namespace miravel::authoring
+}  // namespace miravel::make

@@ -20,10 +20,10 @@
 #endif
 
 #include "messages.h"
-#include "platform/cp1251.h"
-#include "platform/file_system.h"
-#include "run/report_password.h"
-#include "site/site_config.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/file_system.h"
+#include "core/run/report_password.h"
+#include "core/site/site_config.h"
 
 namespace miravel::make {
 namespace {
@@ -148,7 +148,7 @@ std::optional<std::string> AskQuietly(std::string_view prompt, bool& too_long) {
 // Why the password window could not take `password` (UTF-8), or nothing.
 std::optional<std::string> Unusable(std::string_view password) {
   if (password.empty()) return Tr("an empty password is refused");
-  const cp1251::StrictResult text = cp1251::FromUtf8Strict(password);
+  const platform::cp1251::StrictResult text = platform::cp1251::FromUtf8Strict(password);
   if (text.problem && !text.problem->cp) return Tr("the password is not UTF-8 text");
   if (text.problem) {
     char hex[16];
@@ -229,7 +229,7 @@ bool MakeFolder(const std::string& path, std::string& error) {
 }
 
 bool WriteConfig(const std::string& path, const std::string& text, std::string& error) {
-  if (!fs::WriteReplacing(path, text)) {
+  if (!platform::WriteReplacing(path, text)) {
     error = Tr("cannot write the file");
     return false;
   }
@@ -340,7 +340,7 @@ EditLock::EditLock(const std::string& path) {
   file_ = CreateFileA(lock.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file_ == INVALID_HANDLE_VALUE) {
-    error_ = Format(Tr("cannot open the lock file %s"), fs::PathForDisplay(lock));
+    error_ = Format(Tr("cannot open the lock file %s"), platform::PathForDisplay(lock));
     return;
   }
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
@@ -393,7 +393,7 @@ EditLock::~EditLock() {
 // The file's text as it is now: empty when there is none; nothing, with the
 // reason in `error`, when it cannot be edited.
 std::optional<std::string> ReadForEditing(const std::string& path, const std::string& shown, std::string& error) {
-  const fs::FileStamp stamp = fs::Stamp(path);
+  const platform::FileStamp stamp = platform::Stamp(path);
   if (!stamp.exists) return std::string();
   if (!stamp.regular) {
     error = shown + ": " + Tr("not a regular file");
@@ -403,7 +403,7 @@ std::optional<std::string> ReadForEditing(const std::string& path, const std::st
     error = shown + ": " + Tr("the file is larger than 64 KiB");
     return std::nullopt;
   }
-  auto content = fs::ReadWhole(path);
+  auto content = platform::ReadWhole(path);
   if (!content) {
     error = shown + ": " + Tr("cannot read the file");
     return std::nullopt;
@@ -441,8 +441,8 @@ int SetReportPassword(const PasswordSetting& setting) {
   if (!setting.config && !MayWriteSystemFile())
     return Fail(Format(Tr("only root can set the report password in %s: run 'sudo miravel-make "
                           "--set-report-password' (or give --config FILE for another file)"),
-                       fs::PathForDisplay(path)));
-  const std::string shown = fs::PathForDisplay(path);
+                       platform::PathForDisplay(path)));
+  const std::string shown = platform::PathForDisplay(path);
 
   // The file as it is: it must be one that can be edited.
   std::string error;

@@ -15,20 +15,20 @@
 #include <utility>
 #include <vector>
 
-#include "fit/text_fit.h"
+#include "gui/fit/text_fit.h"
 #include "fit_check.h"
-#include "platform/os_services.h"
-#include "run/controller.h"
-#include "testdata/test_file.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
+#include "core/platform/os_services.h"
+#include "gui/runner/controller.h"
+#include "core/testdata/test_file.h"
+#include "gui/ui/dialogs.h"
+#include "gui/ui/main_window.h"
 
 namespace miravel::make {
 namespace {
 
 // The run's journal goes to a private temporary folder; the date in its name
 // is fixed.
-class CheckOs : public os::SystemServices {
+class CheckOs : public platform::SystemServices {
  public:
   explicit CheckOs(std::string folder) : folder_(std::move(folder)) {}
   std::string ProfileFolder() override { return folder_; }
@@ -87,7 +87,7 @@ std::vector<HiddenText> HiddenTexts(const std::string& test_path) {
   CheckOs os(QFile::encodeName(journal_folder.path()).toStdString());
 
   ui::MainWindow form;
-  run::Controller controller(form, os);
+  runner::Controller controller(form, os);
   form.show();
   const QString test = QFileInfo(QFile::decodeName(test_path.c_str())).absoluteFilePath();
   ui::FileDialog::SetNextFileName(test);
@@ -102,7 +102,7 @@ std::vector<HiddenText> HiddenTexts(const std::string& test_path) {
   Add(hidden, fit::MeasureLabel(*form.commentsLabel), Place::kComments);
 
   // Every question as the scale shows it, the clock stopped at full time.
-  const ProfileFile* file = controller.run().test();
+  const platform::ProfileFile* file = controller.run().test();
   const std::int32_t count = file == nullptr ? 0 : testdata::TestFileReader(*file).QuestionCount(0);
   if (count > 0) {
     controller.start();

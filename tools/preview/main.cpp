@@ -20,16 +20,16 @@
 #include <string_view>
 #include <vector>
 
-#include "fit/text_fit.h"
+#include "gui/fit/text_fit.h"
 #include "messages.h"
-#include "platform/file_system.h"
-#include "platform/os_services.h"
-#include "run/controller.h"
-#include "testdata/test_file.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
-#include "ui/qt_translations.h"
-#include "ui/report_password_dialog.h"
+#include "core/platform/file_system.h"
+#include "core/platform/os_services.h"
+#include "gui/runner/controller.h"
+#include "core/testdata/test_file.h"
+#include "gui/ui/dialogs.h"
+#include "gui/ui/main_window.h"
+#include "gui/ui/qt_translations.h"
+#include "gui/ui/report_password_dialog.h"
 
 #ifndef MIRAVEL_VERSION
 #error "MIRAVEL_VERSION must be defined by the build"
@@ -95,7 +95,7 @@ int Failure(const std::string& message) {
 
 // The run's journal goes to a private temporary folder (removed at exit);
 // the date in its name is fixed.
-class PreviewOs : public miravel::os::SystemServices {
+class PreviewOs : public miravel::platform::SystemServices {
  public:
   explicit PreviewOs(std::string folder) : folder_(std::move(folder)) {}
   std::string ProfileFolder() override { return folder_; }
@@ -146,7 +146,7 @@ struct Options {
 }  // namespace
 
 int main(int argc, char** argv) {
-  miravel::authoring::UseSystemLanguage();
+  miravel::make::UseSystemLanguage();
   Options options;
   std::vector<std::string> operands;
   bool options_end = false;
@@ -178,11 +178,12 @@ int main(int argc, char** argv) {
   // The test is read as the program reads it, but a file that cannot be
   // read is an error here, not an empty test. A FIFO, a device or a folder
   // is never opened.
-  const std::string shown_test = miravel::fs::PathForDisplay(options.test);
-  const miravel::fs::FileStamp stamp = miravel::fs::Stamp(options.test);
+  const std::string shown_test = miravel::platform::PathForDisplay(options.test);
+  const miravel::platform::FileStamp stamp = miravel::platform::Stamp(options.test);
   if (!stamp.exists) return Failure(Format(Tr("%s: no such test file"), shown_test));
   if (!stamp.regular) return Failure(Format(Tr("%s: not a regular file"), shown_test));
-  if (!miravel::fs::ReadWhole(options.test)) return Failure(Format(Tr("%s: cannot read the test file"), shown_test));
+  if (!miravel::platform::ReadWhole(options.test))
+    return Failure(Format(Tr("%s: cannot read the test file"), shown_test));
 
   // No display needed: the offscreen platform unless another is asked for.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -194,7 +195,7 @@ int main(int argc, char** argv) {
   if (!options.check_only) {
     folder.setPath(QFile::decodeName(options.folder.c_str()));
     if (!QDir().mkpath(folder.path()))
-      return Failure(Format(Tr("cannot make the folder %s"), miravel::fs::PathForDisplay(options.folder)));
+      return Failure(Format(Tr("cannot make the folder %s"), miravel::platform::PathForDisplay(options.folder)));
   }
   QTemporaryDir journal_folder;  // private (0700), removed at exit
   if (!journal_folder.isValid())
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
   PreviewOs os(QFile::encodeName(journal_folder.path()).toStdString());
 
   ui::MainWindow form;
-  miravel::run::Controller controller(form, os);
+  miravel::runner::Controller controller(form, os);
   ui::ReportPasswordDialog password;
   controller.attachPasswordDialog(password);
   form.show();
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
     if (!options.check_only && SavePicture(form, folder, QStringLiteral("header.png"))) ++pictures;
     else if (!options.check_only) written = false;
 
-    const miravel::ProfileFile* file = controller.run().test();
+    const miravel::platform::ProfileFile* file = controller.run().test();
     count = file == nullptr ? 0 : miravel::testdata::TestFileReader(*file).QuestionCount(0);
     if (count > kMaxQuestions)
       return Failure(Format(Tr("%s: the test claims %s questions; at most %s are previewed"), shown_test,

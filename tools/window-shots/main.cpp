@@ -30,18 +30,18 @@
 #include <cstring>
 #include <string>
 
-#include "platform/os_services.h"
-#include "run/controller.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
-#include "ui/report_password_dialog.h"
+#include "core/platform/os_services.h"
+#include "gui/runner/controller.h"
+#include "gui/ui/dialogs.h"
+#include "gui/ui/main_window.h"
+#include "gui/ui/report_password_dialog.h"
 
 namespace ui = miravel::ui;
 
 namespace {
 
 // The system, with the journal in a folder of the tool's own.
-class ShotOs : public miravel::os::SystemServices {
+class ShotOs : public miravel::platform::SystemServices {
  public:
   explicit ShotOs(std::string folder) : folder_(std::move(folder)) {}
   std::string ProfileFolder() override { return folder_; }
@@ -86,7 +86,7 @@ bool Save(QWidget& window, const QDir& folder, const char* name) {
 
 // OK in the password window, and the check's verdict, which comes from
 // beside the window.
-void EnterPassword(miravel::run::Controller& controller) {
+void EnterPassword(miravel::runner::Controller& controller) {
   controller.enterPassword();
   while (controller.run().passwordTries().checking()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
@@ -125,7 +125,7 @@ struct Run {
   }
 
   ui::MainWindow form;
-  miravel::run::Controller controller;
+  miravel::runner::Controller controller;
   ui::ReportPasswordDialog password;
 };
 
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   {
     Run run(os, test);
     ui::MainWindow& form = run.form;
-    miravel::run::Controller& controller = run.controller;
+    miravel::runner::Controller& controller = run.controller;
     ok = Save(form, folder, "main-window.png") && ok;
     run.Register();
     ok = Save(form, folder, "registered.png") && ok;

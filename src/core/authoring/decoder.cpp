@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "authoring/decoder.h"
+#include "core/authoring/decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "authoring/text.h"
-#include "testdata/cipher.h"
-#include "testdata/test_file.h"
+#include "core/authoring/text.h"
+#include "core/testdata/cipher.h"
+#include "core/testdata/test_file.h"
 
 namespace miravel::authoring {
 namespace {
@@ -28,7 +28,7 @@ std::vector<std::string> QuestionLines(const Text& text) {
   }
   if (!plain) return {Quote(text)};
   std::vector<std::string> lines;
-  for (const auto piece : pieces) lines.push_back(cp1251::ToUtf8(piece));
+  for (const auto piece : pieces) lines.push_back(platform::cp1251::ToUtf8(piece));
   return lines;
 }
 
@@ -41,16 +41,16 @@ std::string HeaderLines(std::string_view keyword, const Text& value) {
   std::string out(keyword);
   out += ':';
   if (!plain) return out + ' ' + Quote(value) + '\n';
-  if (!pieces.front().empty()) out += ' ' + cp1251::ToUtf8(pieces.front());
+  if (!pieces.front().empty()) out += ' ' + platform::cp1251::ToUtf8(pieces.front());
   out += '\n';
-  for (std::size_t i = 1; i < pieces.size(); ++i) out += "  " + cp1251::ToUtf8(pieces[i]) + '\n';
+  for (std::size_t i = 1; i < pieces.size(); ++i) out += "  " + platform::cp1251::ToUtf8(pieces[i]) + '\n';
   return out;
 }
 
 std::string OptionLine(std::size_t option, const Text& text) {
   std::string out = LetterName(Alphabet::kLatin, option) + '.';
   if (text.empty()) return out + '\n';
-  return out + ' ' + (IsPlainPiece(text) ? cp1251::ToUtf8(text) : Quote(text)) + '\n';
+  return out + ' ' + (IsPlainPiece(text) ? platform::cp1251::ToUtf8(text) : Quote(text)) + '\n';
 }
 
 std::string Commented(std::string_view block) {
@@ -72,7 +72,7 @@ constexpr std::int32_t kMaxMissingRun = 1000;
 
 class Decoder {
  public:
-  explicit Decoder(const ProfileDocument& file) : file_(file) {}
+  explicit Decoder(const platform::ProfileDocument& file) : file_(file) {}
 
   std::string Run(std::string_view name) {
     std::string out;
@@ -101,7 +101,7 @@ class Decoder {
   std::string TimeText() const {
     const auto value = Find(keys::kOption, keys::kTime);
     if (!value) return "# [Option] Time missing: the program takes 0 minutes\n";
-    const auto minutes = ParseProfileNumber(*value);
+    const auto minutes = platform::ParseProfileNumber(*value);
     if (!minutes || *minutes < 0 || *minutes > kMaxTimeMinutes)
       return "# [Option] Time is " + Quote(*value) + ", not a number of minutes from 0 to " +
              std::to_string(kMaxTimeMinutes) + "\n";
@@ -113,7 +113,7 @@ class Decoder {
   std::string QuestionsText() const {
     std::string out;
     const auto stored = Find(keys::kOption, keys::kQwCount);
-    const auto count = stored ? ParseProfileNumber(*stored) : std::nullopt;
+    const auto count = stored ? platform::ParseProfileNumber(*stored) : std::nullopt;
     if (!stored || !count) {
       out += stored ? "# [Option] QwCount is " + Quote(*stored) + ", not a number"
                     : std::string("# [Option] QwCount missing");
@@ -200,12 +200,12 @@ class Decoder {
     return out;
   }
 
-  const ProfileDocument& file_;
+  const platform::ProfileDocument& file_;
 };
 
 }  // namespace
 
-std::string Decode(const ProfileDocument& file, std::string_view name) { return Decoder(file).Run(name); }
-std::string Decode(const ProfileFile& file, std::string_view name) { return Decode(file.Snapshot(), name); }
+std::string Decode(const platform::ProfileDocument& file, std::string_view name) { return Decoder(file).Run(name); }
+std::string Decode(const platform::ProfileFile& file, std::string_view name) { return Decode(file.Snapshot(), name); }
 
 }  // namespace miravel::authoring

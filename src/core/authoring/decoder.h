@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/profile_file.h"
+#include "core/platform/profile_file.h"
 
 namespace miravel::authoring {
 
@@ -15,7 +15,7 @@ namespace miravel::authoring {
 // result of a file this tool made gives that file back byte for byte. What a
 // file made elsewhere lacks or holds in an unexpected form is told in "#"
 // comments. `name` is shown in the first comment line; empty for none.
-std::string Decode(const ProfileDocument& file, std::string_view name = {});
-std::string Decode(const ProfileFile& file, std::string_view name = {});
+std::string Decode(const platform::ProfileDocument& file, std::string_view name = {});
+std::string Decode(const platform::ProfileFile& file, std::string_view name = {});
 
 }  // namespace miravel::authoring

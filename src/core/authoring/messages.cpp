@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "authoring/messages.h"
+#include "core/authoring/messages.h"
 
 #include <atomic>
 #include <cstddef>

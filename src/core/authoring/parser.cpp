@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "authoring/parser.h"
+#include "core/authoring/parser.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "authoring/messages.h"
-#include "authoring/text.h"
-#include "testdata/cipher.h"
-#include "testdata/test_file.h"
+#include "core/authoring/messages.h"
+#include "core/authoring/text.h"
+#include "core/testdata/cipher.h"
+#include "core/testdata/test_file.h"
 
 namespace miravel::authoring {
 namespace {
@@ -42,7 +42,7 @@ bool ReadsAsWindows1251(std::string_view source) {
   for (std::size_t pos = 0; pos < source.size();) {
     if (Byte(source[pos]) < 0x80) {
       ++pos;
-    } else if (const auto ch = cp1251::DecodeUtf8At(source, pos)) {
+    } else if (const auto ch = platform::cp1251::DecodeUtf8At(source, pos)) {
       ++multibyte;
       pos += ch->length;
     } else {
@@ -58,7 +58,7 @@ bool ReadsAsWindows1251(std::string_view source) {
 std::size_t Column(std::string_view line, std::size_t offset) {
   std::size_t column = 1;
   for (std::size_t pos = 0; pos < offset; ++column) {
-    const auto ch = cp1251::DecodeUtf8At(line, pos);
+    const auto ch = platform::cp1251::DecodeUtf8At(line, pos);
     pos += ch ? ch->length : 1;
   }
   return column;
@@ -82,8 +82,8 @@ std::vector<Line> SourceLines(std::string_view utf8) {
 // A UTF-8 piece as Windows-1251. A piece with a character that has no
 // Windows-1251 form (already reported) gets "?" for it.
 Text ToText(std::string_view utf8) {
-  auto result = cp1251::FromUtf8Strict(utf8);
-  return result.problem ? cp1251::FromUtf8(utf8) : std::move(result.text);
+  auto result = platform::cp1251::FromUtf8Strict(utf8);
+  return result.problem ? platform::cp1251::FromUtf8(utf8) : std::move(result.text);
 }
 
 int HexDigit(char c) {
@@ -174,7 +174,7 @@ std::string TooLong(TextKind kind, std::size_t length) {
     case TextKind::kQuestion: message = Tr("the question text is %s bytes long; the program reads at most %s"); break;
     case TextKind::kOption: message = Tr("the option text is %s bytes long; the program reads at most %s"); break;
   }
-  return Format(message, std::to_string(length), std::to_string(kMaxValue));
+  return Format(message, std::to_string(length), std::to_string(platform::kMaxValue));
 }
 
 std::string MissingHeaderText(std::string_view name) {
@@ -319,7 +319,7 @@ class Parser {
     }
     if (source.substr(0, kBom.size()) != kBom && ReadsAsWindows1251(source)) {
       // Every byte has a character, so the UTF-8 form holds the same text.
-      decoded_ = cp1251::ToUtf8(source);
+      decoded_ = platform::cp1251::ToUtf8(source);
       source = decoded_;
       encoding_ = SourceEncoding::kWindows1251;
     }
@@ -406,11 +406,11 @@ class Parser {
   // Whether every character of the line has a Windows-1251 form; the first
   // one without is an error.
   bool CheckEncoding(const Line& line) {
-    const auto result = cp1251::FromUtf8Strict(line.text);
+    const auto result = platform::cp1251::FromUtf8Strict(line.text);
     if (!result.problem) return true;
     if (const auto cp = result.problem->cp) {
       std::string shown;
-      cp1251::AppendUtf8(shown, *cp);
+      platform::cp1251::AppendUtf8(shown, *cp);
       const int digits = *cp > 0xFFFFF ? 6 : *cp > 0xFFFF ? 5 : 4;
       Error(line.number, Message::NoCp1251Form(shown, Hex(static_cast<unsigned>(*cp), digits)));
       return false;
@@ -460,7 +460,7 @@ class Parser {
           break;
         }
         default: {
-          const auto ch = cp1251::DecodeUtf8At(body, p - 1);
+          const auto ch = platform::cp1251::DecodeUtf8At(body, p - 1);
           const std::string shown(body.substr(p - 1, ch ? ch->length : 1));
           Error(line, Message::UnknownEscape(shown));
           return out;
@@ -471,7 +471,7 @@ class Parser {
   }
 
   void CheckLength(const Text& text, std::size_t line, TextKind kind) {
-    if (text.size() > kMaxValue) Error(line, Message::TooLong(kind, text.size()));
+    if (text.size() > platform::kMaxValue) Error(line, Message::TooLong(kind, text.size()));
   }
 
   // --- the loop over the lines, and one handler for each kind of line ------
@@ -822,8 +822,8 @@ ParseResult ParseSource(std::string_view source) {
   return result;
 }
 
-ProfileDocument BuildDocument(const TestSource& source) {
-  ProfileDocument doc;
+platform::ProfileDocument BuildDocument(const TestSource& source) {
+  platform::ProfileDocument doc;
   if (source.title) doc.Set(keys::kMain, keys::kTestName, testdata::Cr(*source.title));
   if (source.description) doc.Set(keys::kMain, keys::kDesc, testdata::Cr(*source.description));
   if (source.comments) doc.Set(keys::kMain, keys::kKomment, testdata::Cr(*source.comments));

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "authoring/text.h"
-#include "platform/cp1251.h"
-#include "platform/profile_file.h"
+#include "core/authoring/text.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/profile_file.h"
 
 namespace miravel::authoring {
 
@@ -78,11 +78,11 @@ struct ParseResult {
 ParseResult ParseSource(std::string_view source);
 
 // The test file of a parsed source, built in memory, keys in file order.
-ProfileDocument BuildDocument(const TestSource& source);
+platform::ProfileDocument BuildDocument(const TestSource& source);
 
 struct CompileResult {
   SourceEncoding encoding = SourceEncoding::kUtf8;
-  std::optional<ProfileDocument> document;  // set when there is no error
+  std::optional<platform::ProfileDocument> document;  // set when there is no error
   std::vector<Diagnostic> errors;
   bool more_errors = false;
   std::vector<Diagnostic> warnings;

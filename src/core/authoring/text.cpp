@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "authoring/text.h"
+#include "core/authoring/text.h"
 
 #include <algorithm>
 
@@ -117,7 +117,7 @@ std::string Quote(std::string_view text) {
       case '\t': out += "\\t"; break;
       default:
         if (IsControl(c)) out += "\\x" + Hex(Byte(c), 2);
-        else cp1251::AppendUtf8(out, cp1251::ToUnicode(Byte(c)));
+        else platform::cp1251::AppendUtf8(out, platform::cp1251::ToUnicode(Byte(c)));
     }
   }
   out += '"';

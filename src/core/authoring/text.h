@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp1251.h"
+#include "core/platform/cp1251.h"
 
 namespace miravel::authoring::text {
 
@@ -86,7 +86,7 @@ inline constexpr std::string_view kWrongLetterMarks = ",;:-]>}/";
 // The capital partner of a small option letter (a to d, а to г), or nothing.
 std::optional<char> CapitalOptionLetter(char c);
 
-inline constexpr auto EqualsNoCase = cp1251::EqualsIgnoringCase;
+inline constexpr auto EqualsNoCase = platform::cp1251::EqualsIgnoringCase;
 
 // What follows "ANSWER:" (or "ОТВЕТ:") on an ANSWER line, or nothing for
 // another line; `t` is Windows-1251.
@@ -115,7 +115,7 @@ std::string Quote(std::string_view text);
 bool IsPlainPiece(std::string_view piece);
 
 // A Windows-1251 text as UTF-8.
-inline std::string Utf8(std::string_view text) { return cp1251::ToUtf8(text); }
+inline std::string Utf8(std::string_view text) { return platform::cp1251::ToUtf8(text); }
 
 // The option letters of an alphabet, as messages show them (UTF-8).
 std::string LetterName(Alphabet alphabet, std::size_t option);

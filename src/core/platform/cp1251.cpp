@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/cp1251.h"
+#include "core/platform/cp1251.h"
 
-namespace miravel::cp1251 {
+namespace miravel::platform::cp1251 {
 
 void AppendUtf8(std::string& out, char32_t cp) {
   const auto put = [&](char32_t v) { out.push_back(static_cast<char>(v)); };
@@ -88,4 +88,4 @@ StrictResult FromUtf8Strict(std::string_view utf8) {
   return result;
 }
 
-}  // namespace miravel::cp1251
+}  // namespace miravel::platform::cp1251

@@ -22,7 +22,7 @@ namespace miravel {
 // A Windows-1251 byte string; lengths and positions count bytes.
 using Text = std::string;
 
-namespace cp1251 {
+namespace platform::cp1251 {
 
 // Unicode code point of each byte 0x80..0xFF (0x00..0x7F are ASCII).
 inline constexpr std::array<char16_t, 128> kHighHalf = {
@@ -194,14 +194,14 @@ struct Storage {
   }();
 };
 
-}  // namespace cp1251
+}  // namespace platform::cp1251
 
 namespace literals {
 // "Миравель"_w is the Windows-1251 form of a UTF-8 literal, made by the
 // compiler: a view of static bytes, with no conversion at run time.
-template <cp1251::Utf8Literal S>
+template <platform::cp1251::Utf8Literal S>
 constexpr std::string_view operator""_w() {
-  return {cp1251::Storage<S>::kBytes.data(), cp1251::Storage<S>::kSize};
+  return {platform::cp1251::Storage<S>::kBytes.data(), platform::cp1251::Storage<S>::kSize};
 }
 }  // namespace literals
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/file_system.h"
+#include "core/platform/file_system.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,14 +10,14 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include "platform/cp1251.h"
+#include "core/platform/cp1251.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-namespace miravel::fs {
+namespace miravel::platform {
 
 namespace {
 std::atomic<unsigned> g_temp_counter{0};
@@ -333,8 +333,8 @@ bool WriteReplacing(const std::string& path, std::string_view bytes) {
   return ok;
 }
 
-std::string PathForDisplay(const std::string& path) { return cp1251::ToUtf8(path); }
+std::string PathForDisplay(const std::string& path) { return platform::cp1251::ToUtf8(path); }
 
 #endif
 
-}  // namespace miravel::fs
+}  // namespace miravel::platform

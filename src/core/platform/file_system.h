@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace miravel::fs {
+namespace miravel::platform {
 
 // What identifies one state of a file on disk.
 struct FileStamp {
@@ -91,4 +91,4 @@ LockResult LockWholeForWriting(int fd, std::chrono::milliseconds wait);
 bool TruncateTo(int fd, std::uint64_t size);
 #endif
 
-}  // namespace miravel::fs
+}  // namespace miravel::platform

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/os_services.h"
+#include "core/platform/os_services.h"
 
 #include <cerrno>
 #include <chrono>
@@ -24,7 +24,7 @@
 #include <cstdlib>
 #endif
 
-namespace miravel::os {
+namespace miravel::platform {
 
 namespace {
 
@@ -197,4 +197,4 @@ Services& System() {
   return services;
 }
 
-}  // namespace miravel::os
+}  // namespace miravel::platform

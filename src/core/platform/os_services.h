@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace miravel::os {
+namespace miravel::platform {
 
 class Services {
  public:
@@ -92,4 +92,4 @@ class SystemServices : public Services {
 // The process-wide SystemServices, made on first use.
 Services& System();
 
-}  // namespace miravel::os
+}  // namespace miravel::platform

@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/profile_file.h"
+#include "core/platform/profile_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "core/platform/file_system.h"
 
-namespace miravel {
+namespace miravel::platform {
 
 namespace {
 
 // --- names ----------------------------------------------------------------
 
-unsigned char Fold(char c) { return cp1251::FoldCase(c); }
+unsigned char Fold(char c) { return platform::cp1251::FoldCase(c); }
 
-bool NamesEqual(std::string_view a, std::string_view b) { return cp1251::EqualsIgnoringCase(a, b); }
+bool NamesEqual(std::string_view a, std::string_view b) { return platform::cp1251::EqualsIgnoringCase(a, b); }
 
 std::uint64_t NameHash(std::string_view s) {
   std::uint64_t h = 14695981039346656037ull;
@@ -462,7 +462,7 @@ struct ProfileDocument::Impl {
   }
 
   void CheckSize(std::size_t added) const {
-    if (content.size() + added >= fs::kMaxFileSize) throw std::length_error("profile file too large");
+    if (content.size() + added >= platform::kMaxFileSize) throw std::length_error("profile file too large");
   }
 
   // Moves the begin of every line from `from` on by `delta` bytes.
@@ -550,7 +550,7 @@ struct ProfileDocument::Impl {
 ProfileDocument::ProfileDocument() : impl_(std::make_unique<Impl>()) { impl_->Parse(); }
 
 ProfileDocument::ProfileDocument(std::string content) : impl_(std::make_unique<Impl>()) {
-  if (content.size() >= fs::kMaxFileSize) content.clear();
+  if (content.size() >= platform::kMaxFileSize) content.clear();
   impl_->content = std::move(content);
   impl_->Parse();
 }
@@ -584,7 +584,7 @@ void ProfileDocument::Set(std::string_view section, std::string_view key, std::s
 const std::string& ProfileDocument::Content() const { return impl_->content; }
 
 void ProfileDocument::SaveAs(const std::string& path) const {
-  if (!fs::WriteReplacing(path, impl_->content)) throw ProfileWriteError(path);
+  if (!platform::WriteReplacing(path, impl_->content)) throw ProfileWriteError(path);
 }
 
 std::string EncodeProfileValue(std::string_view value) {
@@ -644,12 +644,12 @@ std::optional<std::int32_t> ParseProfileNumber(std::string_view v) {
 // --- file -------------------------------------------------------------------
 
 ProfileWriteError::ProfileWriteError(const std::string& path)
-    : std::runtime_error("Unable to write to " + fs::PathForDisplay(path)), path_(path) {}
+    : std::runtime_error("Unable to write to " + platform::PathForDisplay(path)), path_(path) {}
 
 struct ProfileFile::Cache {
   bool valid = false;  // doc and stamp describe the file as last seen
   bool readable = true;  // false when the file exists but could not be read
-  fs::FileStamp stamp;
+  platform::FileStamp stamp;
   ProfileDocument doc;
 };
 
@@ -660,13 +660,13 @@ ProfileFile& ProfileFile::operator=(ProfileFile&&) noexcept = default;
 
 const ProfileDocument& ProfileFile::Snapshot() const {
   Cache& c = *cache_;
-  const fs::FileStamp now = fs::Stamp(path_);
+  const platform::FileStamp now = platform::Stamp(path_);
   if (c.valid && now == c.stamp) return c.doc;
   c.valid = false;
   c.readable = true;
   c.doc = ProfileDocument();
   if (now.exists) {
-    if (auto content = fs::ReadWhole(path_)) {
+    if (auto content = platform::ReadWhole(path_)) {
       c.doc = ProfileDocument(std::move(content->bytes));
       c.stamp = content->stamp;
       c.valid = true;
@@ -714,11 +714,11 @@ void ProfileFile::WriteTexts(std::string_view section, std::span<const Entry> en
     c.valid = false;  // the next call reads the file as it is on disk
     throw ProfileWriteError(path_);
   }
-  c.stamp = fs::Stamp(path_);
+  c.stamp = platform::Stamp(path_);
 }
 
 void ProfileFile::WriteNumber(std::string_view section, std::string_view key, std::int32_t value) {
   WriteText(section, key, std::to_string(value));
 }
 
-}  // namespace miravel
+}  // namespace miravel::platform

@@ -43,9 +43,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp1251.h"
+#include "core/platform/cp1251.h"
 
-namespace miravel {
+namespace miravel::platform {
 
 // The error of a failed write: "Unable to write to <path>".
 class ProfileWriteError : public std::runtime_error {
@@ -155,4 +155,4 @@ class ProfileDocument {
 // How a value is stored after "key=" (plain, quoted or escaped; see above).
 std::string EncodeProfileValue(std::string_view value);
 
-}  // namespace miravel
+}  // namespace miravel::platform

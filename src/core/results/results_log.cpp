@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "results/results_log.h"
+#include "core/results/results_log.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <system_error>
 
-#include "platform/cp1251.h"
-#include "platform/file_system.h"
-#include "run/test_run.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/file_system.h"
+#include "core/run/test_run.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -94,7 +94,7 @@ int OpenLog(const std::filesystem::path& file) {
 // `error`, the reason of the write.
 [[noreturn]] void FailTakenBack(const std::filesystem::path& file, int fd, std::uint64_t size, int error) {
   std::string why = std::generic_category().message(error);
-  if (fs::TruncateTo(fd, size)) {
+  if (platform::TruncateTo(fd, size)) {
     ::fsync(fd);  // the size before, on disk as far as it goes
   } else {
     const int truncate_error = errno;
@@ -107,7 +107,7 @@ void Append(const std::filesystem::path& file, const std::string& line, std::chr
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + lock_wait;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    fs::FileDescriptor fd(OpenLog(file));
+    platform::FileDescriptor fd(OpenLog(file));
     if (fd.get() < 0) {
       if (errno == ELOOP) Fail(file, "на месте файла стоит ссылка");
       if (errno == ENXIO) Fail(file, "это не обычный файл");
@@ -121,10 +121,10 @@ void Append(const std::filesystem::path& file, const std::string& line, std::chr
     if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     // One wait for the lock in all, also when the file is opened again.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    switch (fs::LockWholeForWriting(fd.get(), std::max(left, std::chrono::milliseconds(0)))) {
-      case fs::LockResult::kLocked: break;
-      case fs::LockResult::kBusy: FailBusy(file, lock_wait);
-      case fs::LockResult::kFailed: FailErrno(file, errno);
+    switch (platform::LockWholeForWriting(fd.get(), std::max(left, std::chrono::milliseconds(0)))) {
+      case platform::LockResult::kLocked: break;
+      case platform::LockResult::kBusy: FailBusy(file, lock_wait);
+      case platform::LockResult::kFailed: FailErrno(file, errno);
     }
     // The file may have been removed while the lock was awaited: a row
     // written to it would be lost.
@@ -139,7 +139,7 @@ void Append(const std::filesystem::path& file, const std::string& line, std::chr
     const std::string bytes = Lead(size, ends_with_line_end) + line;
     // A write cut short (a full disk, a size limit) or a flush that fails
     // leaves the file as it was before the row.
-    if (!fs::WriteAll(fd.get(), bytes)) FailTakenBack(file, fd.get(), size, errno);
+    if (!platform::WriteAll(fd.get(), bytes)) FailTakenBack(file, fd.get(), size, errno);
     if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) FailTakenBack(file, fd.get(), size, errno);
     // Closing drops the lock too; an interrupted close has closed the file all the same.
     if (const int error = fd.Close(); error != 0 && error != EINTR) FailErrno(file, error);
@@ -341,10 +341,10 @@ ResultRow RowOfRun(const run::TestRun& run) {
   const run::ReportSummary& summary = *run.reportSummary();
   ResultRow row;
   row.shown_at = LocalDateTimeText(summary.shown_at);
-  row.student = cp1251::ToUtf8(run.fullName());
-  row.group = cp1251::ToUtf8(run.group());
-  row.test_title = cp1251::ToUtf8(run.header().title);
-  const std::string file = fs::PathForDisplay(run.testFile());
+  row.student = platform::cp1251::ToUtf8(run.fullName());
+  row.group = platform::cp1251::ToUtf8(run.group());
+  row.test_title = platform::cp1251::ToUtf8(run.header().title);
+  const std::string file = platform::PathForDisplay(run.testFile());
 #ifdef _WIN32
   const std::size_t slash = file.find_last_of("\\/");
 #else

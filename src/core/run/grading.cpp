@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/grading.h"
+#include "core/run/grading.h"
 
 #include <string>
 #include <vector>
 
-#include "testdata/journal.h"
+#include "core/testdata/journal.h"
 
 namespace miravel::run {
 

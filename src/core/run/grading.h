@@ -21,8 +21,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/cp1251.h"
-#include "testdata/journal.h"
+#include "core/platform/cp1251.h"
+#include "core/testdata/journal.h"
 
 namespace miravel::run {
 

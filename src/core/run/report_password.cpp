@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/report_password.h"
+#include "core/run/report_password.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,7 +65,7 @@ namespace {
 bool Verify(const std::string& hash, const Text& typed) {
   HashBuffer buffer;
   if (!SodiumReady() || !buffer.Fill(hash)) return false;
-  const std::string utf8 = cp1251::ToUtf8(typed);
+  const std::string utf8 = platform::cp1251::ToUtf8(typed);
   return crypto_pwhash_str_verify(buffer.text, utf8.data(), utf8.size()) == 0;
 }
 }  // namespace

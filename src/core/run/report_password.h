@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp1251.h"
+#include "core/platform/cp1251.h"
 
 namespace miravel::run {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/test_run.h"
+#include "core/run/test_run.h"
 
 #include <climits>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
 
-#include "testdata/test_file.h"
+#include "core/testdata/test_file.h"
 
 namespace miravel::run {
 namespace {
@@ -48,7 +48,7 @@ std::int32_t Below(std::int32_t position) { return position == INT32_MIN ? INT32
 
 }  // namespace
 
-TestRun::TestRun(os::Services& os)
+TestRun::TestRun(platform::Services& os)
     : journal_(os, os.ProfileFolder()),
       title_(kNotChosen),
       description_(kNotChosen),
@@ -145,7 +145,7 @@ void TestRun::Open(const std::optional<std::string>& file, const Text& name, con
 }
 
 void TestRun::OpenTest(const std::string& file) {
-  test_ = std::make_unique<ProfileFile>(file);
+  test_ = std::make_unique<platform::ProfileFile>(file);
   test_file_ = file;
   const TestFileReader reader(*test_);
   title_ = reader.TestName();
@@ -231,7 +231,7 @@ void TestRun::EndScreen() {
 
 void TestRun::ShowQuestion(std::int32_t n) {
   const testdata::QuestionTexts question =
-      test_ ? TestFileReader(*test_).Question(n) : TestFileReader(ProfileFile(std::string())).Question(n);
+      test_ ? TestFileReader(*test_).Question(n) : TestFileReader(platform::ProfileFile(std::string())).Question(n);
   option_count_ = 0;
   chosen_ = -1;
   question_text_ = question.text;

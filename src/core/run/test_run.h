@@ -37,12 +37,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/cp1251.h"
-#include "platform/os_services.h"
-#include "platform/profile_file.h"
-#include "run/grading.h"
-#include "run/report_password.h"
-#include "testdata/journal.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/os_services.h"
+#include "core/platform/profile_file.h"
+#include "core/run/grading.h"
+#include "core/run/report_password.h"
+#include "core/testdata/journal.h"
 
 namespace miravel::run {
 
@@ -149,7 +149,7 @@ class TestRun {
  public:
   // The start of a run: sets up the answer journal in the profile folder
   // that `os` gives (no file is made yet).
-  explicit TestRun(os::Services& os);
+  explicit TestRun(platform::Services& os);
 
   // --- what the user does ---------------------------------------------------
 
@@ -218,7 +218,7 @@ class TestRun {
   std::int32_t rightCount() const { return right_count_; }
   const testdata::AnswerJournal& journal() const { return journal_; }
   // The test open now, or nothing.
-  const ProfileFile* test() const { return test_.get(); }
+  const platform::ProfileFile* test() const { return test_.get(); }
   // The file of the test open now as it was given (the system's bytes), or
   // an empty text.
   const std::string& testFile() const { return test_file_; }
@@ -250,7 +250,7 @@ class TestRun {
 
   testdata::AnswerJournal journal_;
   ReportPassword report_password_;
-  std::unique_ptr<ProfileFile> test_;
+  std::unique_ptr<platform::ProfileFile> test_;
   Stage stage_ = Stage::kRegistration;
 
   bool open_enabled_ = false;

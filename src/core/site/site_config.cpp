@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "site/site_config.h"
+#include "core/site/site_config.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/cp1251.h"
+#include "core/platform/cp1251.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -39,7 +39,7 @@ std::string_view Trim(std::string_view s) {
 
 bool IsUtf8(std::string_view s) {
   for (std::size_t at = 0; at < s.size();) {
-    const auto c = cp1251::DecodeUtf8At(s, at);
+    const auto c = platform::cp1251::DecodeUtf8At(s, at);
     if (!c) return false;
     at += c->length;
   }

@@ -52,7 +52,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/report_password.h"
+#include "core/run/report_password.h"
 
 namespace miravel::site {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/cp1251.h"
+#include "core/platform/cp1251.h"
 
 namespace miravel::testdata {
 

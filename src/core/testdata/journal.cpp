@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testdata/journal.h"
+#include "core/testdata/journal.h"
 
 #include <array>
 #include <set>
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "testdata/test_file.h"
+#include "core/platform/file_system.h"
+#include "core/testdata/test_file.h"
 
 namespace miravel::testdata {
 
@@ -38,7 +38,7 @@ std::string JournalPath(std::string_view profile_folder, std::string_view date_t
 namespace {
 
 // The names in `entries`, for the draw's existence test.
-std::unordered_set<std::string> NamesOf(const std::vector<os::Services::FolderEntry>& entries) {
+std::unordered_set<std::string> NamesOf(const std::vector<platform::Services::FolderEntry>& entries) {
   std::unordered_set<std::string> names;
   names.reserve(entries.size());
   for (const auto& entry : entries) names.insert(entry.name);
@@ -48,7 +48,7 @@ std::unordered_set<std::string> NamesOf(const std::vector<os::Services::FolderEn
 // The four keys of a journal section as the file holds `answer`, in their
 // order; `number` is the option in decimal. The right option is not written:
 // its key stays, with an empty value.
-std::array<ProfileFile::Entry, 4> JournalEntries(const RecordedAnswer& answer, const std::string& number) {
+std::array<platform::ProfileFile::Entry, 4> JournalEntries(const RecordedAnswer& answer, const std::string& number) {
   return {{
       {kQuestionText, answer.question},
       {kGivenAnswer, answer.given},
@@ -81,10 +81,10 @@ std::optional<unsigned> DrawJournalSuffix(const std::function<unsigned(unsigned)
   return std::nullopt;
 }
 
-AnswerJournal::AnswerJournal(os::Services& os, std::string profile_folder)
+AnswerJournal::AnswerJournal(platform::Services& os, std::string profile_folder)
     : os_(os), folder_(std::move(profile_folder)), date_(os.ShortDateText()) {
   // One listing of the folder serves the clean-up and the draw.
-  const std::vector<os::Services::FolderEntry> entries = os_.FolderEntries(folder_);
+  const std::vector<platform::Services::FolderEntry> entries = os_.FolderEntries(folder_);
   RemoveJournalLeftovers(os_, folder_, entries);
   const std::unordered_set<std::string> names = NamesOf(entries);
   const auto exists = [&](unsigned suffix) { return names.count(JournalFileName(date_, suffix)) != 0; };
@@ -98,12 +98,12 @@ void AnswerJournal::Create() {
   std::set<unsigned> taken;
   for (int attempt = 0; attempt < 100; ++attempt) {
     switch (os_.CreateExclusive(path_)) {
-      case os::Services::Creation::kCreated:
+      case platform::Services::Creation::kCreated:
         created_ = true;
-        file_ = ProfileFile(path_);
+        file_ = platform::ProfileFile(path_);
         return;
-      case os::Services::Creation::kFailed: throw ProfileWriteError(path_);
-      case os::Services::Creation::kTaken: break;
+      case platform::Services::Creation::kFailed: throw platform::ProfileWriteError(path_);
+      case platform::Services::Creation::kTaken: break;
     }
     // Another program took the name after this run drew it.
     taken.insert(suffix_);
@@ -115,17 +115,17 @@ void AnswerJournal::Create() {
     suffix_ = *next;
     path_ = JournalPath(folder_, date_, suffix_);
   }
-  throw ProfileWriteError(path_);
+  throw platform::ProfileWriteError(path_);
 }
 
-void AnswerJournal::Record(const ProfileFile* test_file, std::int32_t n, std::int32_t selected) {
+void AnswerJournal::Record(const platform::ProfileFile* test_file, std::int32_t n, std::int32_t selected) {
   if (!created_) Create();
   // A change made since the last recording may be written over now: it is
   // noticed first.
   if (!changed_ && !AsWritten()) changed_ = true;
   RecordedAnswer answer = RecordAnswer(test_file, file_, os_, n, selected);
   const std::string number = std::to_string(answer.option);
-  for (const ProfileFile::Entry& entry : JournalEntries(answer, number))
+  for (const platform::ProfileFile::Entry& entry : JournalEntries(answer, number))
     written_.Set(JournalSection(n), entry.key, entry.value);
   answers_.insert_or_assign(n, std::move(answer));
 }
@@ -141,9 +141,9 @@ bool AnswerJournal::AsWritten() const {
   // The size first, so that a file made large behind the run's back is not
   // read.
   const std::string& expected = written_.Content();
-  const fs::FileStamp stamp = fs::Stamp(path_);
+  const platform::FileStamp stamp = platform::Stamp(path_);
   if (!stamp.exists || !stamp.regular || stamp.size != expected.size()) return false;
-  const std::optional<fs::FileContent> content = fs::ReadWhole(path_);
+  const std::optional<platform::FileContent> content = platform::ReadWhole(path_);
   return content && content->bytes == expected;
 }
 
@@ -175,8 +175,8 @@ std::optional<std::uint64_t> JournalLeftoverProcess(std::string_view name) {
   return value;
 }
 
-void RemoveJournalLeftovers(os::Services& os, const std::string& folder,
-                            const std::vector<os::Services::FolderEntry>& entries) {
+void RemoveJournalLeftovers(platform::Services& os, const std::string& folder,
+                            const std::vector<platform::Services::FolderEntry>& entries) {
   const std::uint64_t self = os.ProcessId();
   for (const auto& entry : entries) {
     if (!entry.regular) continue;
@@ -186,10 +186,10 @@ void RemoveJournalLeftovers(os::Services& os, const std::string& folder,
   }
 }
 
-RecordedAnswer ReadAnswer(const ProfileFile* test_file, std::int32_t n, std::int32_t selected) {
+RecordedAnswer ReadAnswer(const platform::ProfileFile* test_file, std::int32_t n, std::int32_t selected) {
   // With no test open there is nothing to read: a file bound to no path
   // gives every default.
-  const ProfileFile no_file{std::string()};
+  const platform::ProfileFile no_file{std::string()};
   const TestFileReader test(test_file != nullptr ? *test_file : no_file);
   RecordedAnswer answer;
   const std::int32_t correct = test.CorrectOption(n);
@@ -200,8 +200,8 @@ RecordedAnswer ReadAnswer(const ProfileFile* test_file, std::int32_t n, std::int
   return answer;
 }
 
-RecordedAnswer RecordAnswer(const ProfileFile* test_file, ProfileFile& journal, os::Services& os, std::int32_t n,
-                            std::int32_t selected) {
+RecordedAnswer RecordAnswer(const platform::ProfileFile* test_file, platform::ProfileFile& journal,
+                            platform::Services& os, std::int32_t n, std::int32_t selected) {
   RecordedAnswer answer = ReadAnswer(test_file, n, selected);
   // The four values go to the file in one replacement: rewriting a long
   // journal four times would cost four times as much.
@@ -211,7 +211,7 @@ RecordedAnswer RecordAnswer(const ProfileFile* test_file, ProfileFile& journal, 
   return answer;
 }
 
-std::int32_t RecordedOption(const ProfileFile& journal, std::int32_t n) {
+std::int32_t RecordedOption(const platform::ProfileFile& journal, std::int32_t n) {
   return journal.ReadNumber(JournalSection(n), kGivenOption, -1);
 }
 

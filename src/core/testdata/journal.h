@@ -30,9 +30,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp1251.h"
-#include "platform/os_services.h"
-#include "platform/profile_file.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/os_services.h"
+#include "core/platform/profile_file.h"
 
 namespace miravel::testdata {
 
@@ -110,7 +110,7 @@ std::optional<unsigned> DrawJournalSuffix(const std::function<unsigned(unsigned)
 // empty and does not exist.
 class AnswerJournal {
  public:
-  AnswerJournal(os::Services& os, std::string profile_folder);
+  AnswerJournal(platform::Services& os, std::string profile_folder);
 
   // The path of the journal (it changes only if the first recording finds
   // the drawn name taken).
@@ -123,7 +123,7 @@ class AnswerJournal {
   // the answer into the run's own record once the file holds it. Throws
   // ProfileWriteError ("Unable to write to <path>") when the file cannot be
   // created or written; the record then stays as it was too.
-  void Record(const ProfileFile* test_file, std::int32_t n, std::int32_t selected);
+  void Record(const platform::ProfileFile* test_file, std::int32_t n, std::int32_t selected);
   // The option recorded for question `n`, or -1, from the run's own record.
   std::int32_t RecordedOption(std::int32_t n) const;
   // The run's own record: every question recorded, with what was recorded
@@ -145,15 +145,15 @@ class AnswerJournal {
   void Create();
   bool AsWritten() const;
 
-  os::Services& os_;
+  platform::Services& os_;
   std::string folder_;
   std::string date_;
   unsigned suffix_ = 0;
   std::string path_;
-  ProfileFile file_{std::string()};  // bound to path_ once created
+  platform::ProfileFile file_{std::string()};  // bound to path_ once created
   bool created_ = false;
   std::map<std::int32_t, RecordedAnswer> answers_;
-  ProfileDocument written_;  // the file as this run has written it
+  platform::ProfileDocument written_;  // the file as this run has written it
   bool changed_ = false;  // found changed at a recording
 };
 
@@ -164,14 +164,14 @@ std::optional<std::uint64_t> JournalLeftoverProcess(std::string_view file_name);
 // Removes from `folder`, whose listing is `entries`, every such temporary
 // file that is a regular file and whose process is no longer running (so it
 // is not being written now). Other files are never touched.
-void RemoveJournalLeftovers(os::Services& os, const std::string& folder,
-                            const std::vector<os::Services::FolderEntry>& entries);
+void RemoveJournalLeftovers(platform::Services& os, const std::string& folder,
+                            const std::vector<platform::Services::FolderEntry>& entries);
 
 // What recording the answer to question `n` takes from the test file: the
 // question text, the text of option `selected` (-1: none selected) and the
 // text of the option the answer code names. A null `test_file` (no test
 // open) reads as an empty file.
-RecordedAnswer ReadAnswer(const ProfileFile* test_file, std::int32_t n, std::int32_t selected);
+RecordedAnswer ReadAnswer(const platform::ProfileFile* test_file, std::int32_t n, std::int32_t selected);
 
 // Records the answer to question `n`: ReadAnswer, all before writing
 // anything; then writes the four keys of section "Вопрос№n" (replacing an
@@ -179,11 +179,11 @@ RecordedAnswer ReadAnswer(const ProfileFile* test_file, std::int32_t n, std::int
 // through `os`. Returns what was recorded.
 // Throws ProfileWriteError ("Unable to write to <journal path>") when the
 // journal cannot be written; the file is then neither changed nor hidden.
-RecordedAnswer RecordAnswer(const ProfileFile* test_file, ProfileFile& journal, os::Services& os, std::int32_t n,
-                            std::int32_t selected);
+RecordedAnswer RecordAnswer(const platform::ProfileFile* test_file, platform::ProfileFile& journal,
+                            platform::Services& os, std::int32_t n, std::int32_t selected);
 
 // The option a journal file holds for question `n`, or -1 when it holds
 // none.
-std::int32_t RecordedOption(const ProfileFile& journal, std::int32_t n);
+std::int32_t RecordedOption(const platform::ProfileFile& journal, std::int32_t n);
 
 }  // namespace miravel::testdata

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testdata/test_file.h"
+#include "core/testdata/test_file.h"
 
 #include <string>
 
-#include "testdata/cipher.h"
+#include "core/testdata/cipher.h"
 
 namespace miravel::testdata {
 
@@ -18,12 +18,14 @@ Text QuestionSection(std::int32_t n) { return "qw " + std::to_string(n); }
 
 Text OptionKey(std::int32_t k) { return "va" + std::to_string(k); }
 
-Text ReadEnciphered(const ProfileDocument& doc, std::string_view section, std::string_view key, std::string_view def) {
+Text ReadEnciphered(const platform::ProfileDocument& doc, std::string_view section, std::string_view key,
+                    std::string_view def) {
   if (auto value = doc.Find(section, key)) return EnCr(*value);
   return Text(def);
 }
 
-Text ReadEnciphered(const ProfileFile& file, std::string_view section, std::string_view key, std::string_view def) {
+Text ReadEnciphered(const platform::ProfileFile& file, std::string_view section, std::string_view key,
+                    std::string_view def) {
   return ReadEnciphered(file.Snapshot(), section, key, def);
 }
 
@@ -46,7 +48,7 @@ Text TestFileReader::OptionText(std::int32_t n, std::int32_t k) const {
 }
 
 QuestionTexts TestFileReader::Question(std::int32_t n) const {
-  const ProfileDocument& doc = file_.Snapshot();
+  const platform::ProfileDocument& doc = file_.Snapshot();
   const Text section = QuestionSection(n);
   QuestionTexts q;
   q.text = ReadEnciphered(doc, section, kQwTExt, "");

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/cp1251.h"
-#include "platform/profile_file.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/profile_file.h"
 
 namespace miravel::testdata {
 
@@ -42,8 +42,10 @@ Text QuestionSection(std::int32_t n);
 Text OptionKey(std::int32_t k);
 
 // A value read by the reading rule: decoded when present, `def` when missing.
-Text ReadEnciphered(const ProfileFile& file, std::string_view section, std::string_view key, std::string_view def);
-Text ReadEnciphered(const ProfileDocument& doc, std::string_view section, std::string_view key, std::string_view def);
+Text ReadEnciphered(const platform::ProfileFile& file, std::string_view section, std::string_view key,
+                    std::string_view def);
+Text ReadEnciphered(const platform::ProfileDocument& doc, std::string_view section, std::string_view key,
+                    std::string_view def);
 
 // What showing one question needs: its text and its four options.
 struct QuestionTexts {
@@ -54,7 +56,7 @@ struct QuestionTexts {
 // Readers of one test file, each with its default.
 class TestFileReader {
  public:
-  explicit TestFileReader(const ProfileFile& file) : file_(file) {}
+  explicit TestFileReader(const platform::ProfileFile& file) : file_(file) {}
 
   // The header: "Ошибка открытия теста" when missing.
   Text TestName() const;
@@ -82,7 +84,7 @@ class TestFileReader {
   int CorrectOption(std::int32_t n) const;
 
  private:
-  const ProfileFile& file_;
+  const platform::ProfileFile& file_;
 };
 
 }  // namespace miravel::testdata

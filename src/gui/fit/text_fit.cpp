@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fit/text_fit.h"
+#include "gui/fit/text_fit.h"
 
 #include <QFontMetrics>
 #include <QRadioButton>
@@ -10,8 +10,8 @@
 #include <QTextOption>
 #include <algorithm>
 
-#include "ui/controls/mnemonic_label.h"
-#include "ui/fonts.h"
+#include "gui/ui/controls/mnemonic_label.h"
+#include "gui/ui/fonts.h"
 
 namespace miravel::fit {
 namespace {

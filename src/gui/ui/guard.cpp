@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/guard.h"
+#include "gui/ui/guard.h"
 
 #include <QApplication>
 #include <QStringDecoder>
@@ -7,8 +7,8 @@
 #include <exception>
 #include <string>
 
-#include "platform/cp1251.h"
-#include "ui/dialogs.h"
+#include "gui/ui/dialogs.h"
+#include "gui/ui/text.h"
 
 namespace miravel::ui {
 
@@ -24,7 +24,7 @@ QString MessageFromBytes(const char* message) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
   if (!utf8.hasError()) return text;
-  return QString::fromStdString(cp1251::ToUtf8(std::string_view(message, std::strlen(message))));
+  return FromCp1251(std::string_view(message, std::strlen(message)));
 }
 
 void ShowErrorBox(const QString& text) {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/icon.h"
+#include "gui/ui/icon.h"
 
 namespace miravel::ui {
 namespace {
 
 // The picture itself, kept as XPM source (drawn by scripts/draw-icon.py).
-#include "ui/icons/miravel.xpm"
+#include "gui/ui/icons/miravel.xpm"
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/main_window.h"
+#include "gui/ui/main_window.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -10,12 +10,12 @@
 #include <QKeyEvent>
 #include <QStatusTipEvent>
 
-#include "ui/controls/default_button.h"
-#include "ui/controls/strip_layout.h"
-#include "ui/fonts.h"
-#include "ui/guard.h"
-#include "ui/icon.h"
-#include "ui/window_frame.h"
+#include "gui/ui/controls/default_button.h"
+#include "gui/ui/controls/strip_layout.h"
+#include "gui/ui/fonts.h"
+#include "gui/ui/guard.h"
+#include "gui/ui/icon.h"
+#include "gui/ui/window_frame.h"
 #include "ui_main_window.h"
 
 namespace ui = miravel::ui;

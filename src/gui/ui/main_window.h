@@ -18,13 +18,13 @@
 #include <QWidget>
 #include <memory>
 
-#include "ui/controls/edits.h"
-#include "ui/controls/gauge.h"
-#include "ui/controls/mnemonic_label.h"
-#include "ui/controls/option_group.h"
-#include "ui/controls/report_box.h"
-#include "ui/controls/track_bar.h"
-#include "ui/dialogs.h"
+#include "gui/ui/controls/edits.h"
+#include "gui/ui/controls/gauge.h"
+#include "gui/ui/controls/mnemonic_label.h"
+#include "gui/ui/controls/option_group.h"
+#include "gui/ui/controls/report_box.h"
+#include "gui/ui/controls/track_bar.h"
+#include "gui/ui/dialogs.h"
 
 namespace Ui {
 class MainWindow;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/qt_translations.h"
+#include "gui/ui/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

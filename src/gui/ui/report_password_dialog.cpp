@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/report_password_dialog.h"
+#include "gui/ui/report_password_dialog.h"
 
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
 
-#include "ui/fonts.h"
-#include "ui/window_frame.h"
+#include "gui/ui/fonts.h"
+#include "gui/ui/window_frame.h"
 #include "ui_report_password_dialog.h"
 
 namespace miravel::ui {

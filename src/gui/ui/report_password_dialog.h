@@ -19,8 +19,8 @@
 #include <chrono>
 #include <memory>
 
-#include "ui/controls/edits.h"
-#include "ui/controls/mnemonic_label.h"
+#include "gui/ui/controls/edits.h"
+#include "gui/ui/controls/mnemonic_label.h"
 
 namespace Ui {
 class ReportPasswordDialog;

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "authoring/parser.h"
-#include "platform/profile_file.h"
+#include "core/authoring/parser.h"
+#include "core/platform/profile_file.h"
 
 namespace miravel::authoring {
 
@@ -20,10 +20,10 @@ inline std::string Shown(const std::vector<Diagnostic>& errors) {
   return out;
 }
 
-inline ProfileDocument CompileOk(const std::string& source) {
+inline platform::ProfileDocument CompileOk(const std::string& source) {
   auto result = Compile(source);
   EXPECT_TRUE(result.errors.empty()) << Shown(result.errors) << source;
-  if (!result.document) return ProfileDocument{};
+  if (!result.document) return platform::ProfileDocument{};
   return std::move(*result.document);
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "authoring/decoder.h"
+#include "core/authoring/decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "authoring/parser.h"
+#include "core/authoring/parser.h"
 #include "authoring_test_support.h"
-#include "platform/profile_file.h"
-#include "testdata/cipher.h"
-#include "testdata/test_file.h"
+#include "core/platform/profile_file.h"
+#include "core/testdata/cipher.h"
+#include "core/testdata/test_file.h"
 #include "tool_test_support.h"
 
 namespace miravel::authoring {
@@ -27,7 +27,7 @@ using testing::TempDir;
 
 // --- round trip -------------------------------------------------------------------
 
-void ExpectRoundTrip(const ProfileDocument& doc) {
+void ExpectRoundTrip(const platform::ProfileDocument& doc) {
   const std::string decoded = Decode(doc);
   const auto again = Compile(decoded);
   ASSERT_TRUE(again.document) << Shown(again.errors) << decoded;
@@ -113,8 +113,8 @@ TEST(RoundTrip, TheSampleTest) {
   const auto result = Compile(source);
   ASSERT_TRUE(result.document) << Shown(result.errors);
   EXPECT_TRUE(result.warnings.empty());
-  const ProfileDocument& doc = *result.document;
-  EXPECT_GE(ParseProfileNumber(*doc.Find("Option", "QwCount")).value_or(0), 10);
+  const platform::ProfileDocument& doc = *result.document;
+  EXPECT_GE(platform::ParseProfileNumber(*doc.Find("Option", "QwCount")).value_or(0), 10);
   EXPECT_EQ(*doc.Find("Option", "Time"), "5");
   for (const auto key : {"TestName", "Desc", "Komment"}) EXPECT_FALSE(EnCr(*doc.Find("Main", key)).empty()) << key;
   ExpectRoundTrip(doc);
@@ -123,7 +123,7 @@ TEST(RoundTrip, TheSampleTest) {
 // --- decoding files made elsewhere --------------------------------------------------
 
 TEST(Decode, ShowsWhatAHandMadeFileLacks) {
-  ProfileDocument doc;
+  platform::ProfileDocument doc;
   doc.Set("Main", "TestName", Cr("Тест"_w));
   doc.Set("Option", "Time", "05");
   doc.Set("qw 1", "QwText", Cr("Первый"_w));
@@ -165,7 +165,7 @@ TEST(Decode, ShowsWhatAHandMadeFileLacks) {
 }
 
 TEST(Decode, QuestionCountsThatDoNotMatchTheSections) {
-  ProfileDocument doc;
+  platform::ProfileDocument doc;
   doc.Set("Option", "QwCount", "3");
   doc.Set("Option", "Time", "5");
   for (const char* section : {"qw 1", "qw 4", "qw 5"}) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "authoring/parser.h"
+#include "core/authoring/parser.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile_file.h"
-#include "testdata/cipher.h"
+#include "core/platform/profile_file.h"
+#include "core/testdata/cipher.h"
 #include "authoring_test_support.h"
-#include "testdata/test_file.h"
+#include "core/testdata/test_file.h"
 #include "tool_test_support.h"
 
 namespace miravel::authoring {
@@ -67,7 +67,7 @@ TEST(Compile, WritesTheTestFileLayout) {
       "A) первый\n"
       "B)\n"
       "ANSWER: B\n";
-  const ProfileDocument doc = CompileOk(source);
+  const platform::ProfileDocument doc = CompileOk(source);
   const std::string& content = doc.Content();
 
   // CR LF after every line; no LF alone anywhere (escaped values hold none).
@@ -83,7 +83,7 @@ TEST(Compile, WritesTheTestFileLayout) {
   // What the program reads from it.
   TempDir dir;
   doc.SaveAs(dir.File("t.DLL"));
-  const ProfileFile file(dir.File("t.DLL"));
+  const platform::ProfileFile file(dir.File("t.DLL"));
   const testdata::TestFileReader reader(file);
   EXPECT_EQ(reader.TestName(), "Тест"_w);
   EXPECT_EQ(reader.Description(), "Первая строка\r\nвторая строка"_w);
@@ -107,7 +107,7 @@ TEST(Compile, WritesTheTestFileLayout) {
 }
 
 TEST(Compile, LeavesOutWhatTheSourceDoesNotGive) {
-  const ProfileDocument doc = CompileOk("Time: 3\nВопрос?\nA. да\nANSWER: A\n");
+  const platform::ProfileDocument doc = CompileOk("Time: 3\nВопрос?\nA. да\nANSWER: A\n");
   EXPECT_FALSE(doc.HasSection("Main"));
   EXPECT_EQ(Layout(doc.Content()),
             (std::vector<std::string>{"[Option]", "QwCount", "Time", "[qw 1]", "QwText", "va0", "otv"}));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/os_services.h"
+#include "core/platform/os_services.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +18,19 @@
 #include <windows.h>
 
 #include "hidden_mark.h"
-#include "platform/cp1251.h"
-#include "platform/profile_file.h"
-#include "testdata/journal.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/profile_file.h"
+#include "core/testdata/journal.h"
 #else
 #include <locale.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "testdata/journal.h"
+#include "core/testdata/journal.h"
 #endif
 
-namespace miravel::os {
+namespace miravel::platform {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -262,7 +262,7 @@ TEST(WindowsServices, ProfileFolderIsTheShellsAndExists) {
   // The shell sets USERPROFILE to the same folder for every program.
   const char* environment = std::getenv("USERPROFILE");
   ASSERT_NE(environment, nullptr);
-  EXPECT_TRUE(cp1251::EqualsIgnoringCase(folder, environment)) << folder << " / " << environment;
+  EXPECT_TRUE(platform::cp1251::EqualsIgnoringCase(folder, environment)) << folder << " / " << environment;
 }
 
 // `when` written in a date picture of Windows (d, dd, M, MM, y, yy, yyyy,
@@ -368,4 +368,4 @@ TEST(WindowsServices, TheJournalIsHiddenAloneAfterEveryRecording) {
 #endif  // _WIN32
 
 }  // namespace
-}  // namespace miravel::os
+}  // namespace miravel::platform

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/profile_file.h"
+#include "core/platform/profile_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "core/platform/file_system.h"
 #include "fifo_release.h"
 
 #ifdef _WIN32
@@ -133,12 +133,12 @@ TEST(ProfileRead, Cases) {
   for (const auto& c : cases) {
     const std::string path = dir.File("case.ini");
     Put(path, c.content);
-    const ProfileFile file(path);
+    const platform::ProfileFile file(path);
     EXPECT_EQ(file.Find(c.section, c.key), c.value) << c.what;
     EXPECT_EQ(file.ReadText(c.section, c.key, "DEF"), c.value.value_or("DEF")) << c.what;
-    EXPECT_EQ(ProfileDocument(c.content).Find(c.section, c.key), c.value) << c.what;
+    EXPECT_EQ(platform::ProfileDocument(c.content).Find(c.section, c.key), c.value) << c.what;
     // The same once an edit elsewhere has indexed every line.
-    ProfileDocument edited(c.content);
+    platform::ProfileDocument edited(c.content);
     edited.Set("other", "x", "1");
     EXPECT_EQ(edited.Find(c.section, c.key), c.value) << c.what << " (edited)";
   }
@@ -152,7 +152,7 @@ TEST(ProfileRead, ManySectionsOfLikeNames) {
   std::string content;
   for (int n = 1; n <= kSections; ++n) content += "[qw " + std::to_string(n) + "]\nk=" + std::to_string(n) + "\n";
   content += "[QW 7]\nk=later\nj=later\n";
-  ProfileDocument doc(content);
+  platform::ProfileDocument doc(content);
   for (int pass = 0; pass < 2; ++pass) {
     for (int n = 1; n <= kSections; ++n) ASSERT_EQ(doc.Find("qw " + std::to_string(n), "k"), std::to_string(n)) << n;
     EXPECT_EQ(doc.Find("Qw 7", "k"), "7");
@@ -172,13 +172,13 @@ TEST(ProfileRead, ValuesAreCutAt2047Bytes) {
   const std::string path = dir.File("long.ini");
   const std::string value(3000, 'x');
   Put(path, "[s]\nk=" + value + "\nq=\"" + std::string(2047, 'y') + "\"\n");
-  const ProfileFile file(path);
+  const platform::ProfileFile file(path);
   EXPECT_EQ(file.ReadText("s", "k", ""), std::string(2047, 'x'));
   EXPECT_EQ(file.ReadText("s", "q", ""), std::string(2047, 'y'));
 }
 
 TEST(ProfileRead, MissingFileGivesDefaults) {
-  const ProfileFile file("/nonexistent-dir/none.ini");
+  const platform::ProfileFile file("/nonexistent-dir/none.ini");
   EXPECT_EQ(file.ReadText("s", "k", "default"), "default");
   EXPECT_EQ(file.ReadNumber("s", "k", -7), -7);
   EXPECT_FALSE(file.HasSection("s"));
@@ -187,7 +187,7 @@ TEST(ProfileRead, MissingFileGivesDefaults) {
 TEST(ProfileRead, SeesEveryChangeOnDisk) {
   TempDir dir;
   const std::string path = dir.File("change.ini");
-  const ProfileFile file(path);
+  const platform::ProfileFile file(path);
   EXPECT_EQ(file.ReadText("s", "k", "none"), "none");
   Put(path, "[s]\nk=aaaa\n");
   EXPECT_EQ(file.ReadText("s", "k", ""), "aaaa");
@@ -240,14 +240,14 @@ TEST(ProfileNumber, Cases) {
       {"abc", std::nullopt},
       {"1e3", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseProfileNumber(c.value), c.number) << '"' << c.value << '"';
+  for (const auto& c : cases) EXPECT_EQ(platform::ParseProfileNumber(c.value), c.number) << '"' << c.value << '"';
 }
 
 TEST(ProfileNumber, ReadsThroughTheFile) {
   TempDir dir;
   const std::string path = dir.File("n.ini");
   Put(path, "[Option]\nQwCount = 0x0A \nTime=\"  5\"\nBad=five\nCut=" + std::string(2046, '0') + "12\n");
-  const ProfileFile file(path);
+  const platform::ProfileFile file(path);
   EXPECT_EQ(file.ReadNumber("option", "qwcount", -1), 10);
   EXPECT_EQ(file.ReadNumber("Option", "Time", -1), 5);  // quotes go first, then leading blanks
   EXPECT_EQ(file.ReadNumber("Option", "Bad", -1), -1);
@@ -258,7 +258,7 @@ TEST(ProfileNumber, ReadsThroughTheFile) {
 TEST(ProfileWrite, CreatesAddsAndKeepsTheRest) {
   TempDir dir;
   const std::string path = dir.File("w.ini");
-  ProfileFile file(path);
+  platform::ProfileFile file(path);
   file.WriteText("one", "a", "1");
   EXPECT_EQ(Get(path), "[one]\r\na=1\r\n");
   file.WriteText("two", "b", "2");
@@ -273,7 +273,7 @@ TEST(ProfileWrite, KeepsCommentsBlanksAndLineEndsOfAnExistingFile) {
   TempDir dir;
   const std::string path = dir.File("keep.ini");
   Put(path, "; head\n[s]\n  k = old  \nother line\n\n; about t\n[t]\nx=1");
-  ProfileFile file(path);
+  platform::ProfileFile file(path);
   file.WriteText("s", "k", "new");
   file.WriteText("s", "added", "v");
   file.WriteText("t", "y", "2");
@@ -307,9 +307,9 @@ TEST(ProfileWrite, EveryValueReadsBackByteForByte) {
   };
   TempDir dir;
   const std::string path = dir.File("rt.ini");
-  ProfileFile file(path);
+  platform::ProfileFile file(path);
   for (std::size_t i = 0; i < awkward.size(); ++i) file.WriteText("s", "k" + std::to_string(i), awkward[i]);
-  const ProfileFile fresh(path);
+  const platform::ProfileFile fresh(path);
   for (std::size_t i = 0; i < awkward.size(); ++i) {
     EXPECT_EQ(fresh.ReadText("s", "k" + std::to_string(i), "MISSING"), awkward[i]) << i;
     EXPECT_EQ(file.ReadText("s", "k" + std::to_string(i), "MISSING"), awkward[i]) << i;
@@ -324,7 +324,7 @@ TEST(ProfileWrite, RandomValuesAndKeyOrdersRoundTrip) {
   TempDir dir;
   for (int round = 0; round < 20; ++round) {
     const std::string path = dir.File("random" + std::to_string(round) + ".ini");
-    ProfileFile file(path);
+    platform::ProfileFile file(path);
     std::vector<std::pair<std::pair<std::string, std::string>, std::string>> expected;
     const int writes = 1 + static_cast<int>(rng() % 60);
     for (int w = 0; w < writes; ++w) {
@@ -340,12 +340,12 @@ TEST(ProfileWrite, RandomValuesAndKeyOrdersRoundTrip) {
       if (it == expected.end()) expected.push_back({{section, key}, value});
       else it->second = value;
     }
-    const ProfileFile fresh(path);
+    const platform::ProfileFile fresh(path);
     for (const auto& [where, value] : expected) {
       ASSERT_EQ(fresh.Find(where.first, where.second), value) << where.first << "/" << where.second;
     }
     // The same answers from a document parsed from the bytes on disk.
-    const ProfileDocument doc(Get(path));
+    const platform::ProfileDocument doc(Get(path));
     for (const auto& [where, value] : expected) ASSERT_EQ(doc.Find(where.first, where.second), value);
   }
 }
@@ -355,11 +355,11 @@ TEST(ProfileWrite, FailureRaisesTheWriteErrorAndChangesNothing) {
   const std::string blocker = dir.File("not-a-folder");
   Put(blocker, "x");
   const std::string path = blocker + "/j.ini";
-  ProfileFile file(path);
+  platform::ProfileFile file(path);
   try {
     file.WriteText("s", "k", "v");
     FAIL() << "no error";
-  } catch (const ProfileWriteError& e) {
+  } catch (const platform::ProfileWriteError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
   }
   EXPECT_EQ(file.ReadText("s", "k", "none"), "none");
@@ -367,8 +367,8 @@ TEST(ProfileWrite, FailureRaisesTheWriteErrorAndChangesNothing) {
   // A file that is there but cannot be read is not overwritten.
   const std::string folder = dir.File("folder.ini");
   stdfs::create_directory(folder);
-  ProfileFile dir_file(folder);
-  EXPECT_THROW(dir_file.WriteText("s", "k", "v"), ProfileWriteError);
+  platform::ProfileFile dir_file(folder);
+  EXPECT_THROW(dir_file.WriteText("s", "k", "v"), platform::ProfileWriteError);
   EXPECT_TRUE(stdfs::is_directory(folder));
 }
 
@@ -379,11 +379,11 @@ TEST(ProfileWrite, SeveralKeysInOneStepAsSeparateWritesWould) {
   const std::string together = dir.File("together.ini");
   Put(one_by_one, content);
   Put(together, content);
-  const std::vector<ProfileFile::Entry> entries = {{"a", "1"}, {"B", "new"}, {"c", " 3 "}, {"a", "again"}};
-  ProfileFile separate(one_by_one);
+  const std::vector<platform::ProfileFile::Entry> entries = {{"a", "1"}, {"B", "new"}, {"c", " 3 "}, {"a", "again"}};
+  platform::ProfileFile separate(one_by_one);
   for (const auto& e : entries) separate.WriteText("S", e.key, e.value);
   for (const auto& e : entries) separate.WriteText("new", e.key, e.value);
-  ProfileFile joined(together);
+  platform::ProfileFile joined(together);
   joined.WriteTexts("S", entries);
   joined.WriteTexts("new", entries);  // a section that is not there yet
   EXPECT_EQ(Get(together), Get(one_by_one));
@@ -392,7 +392,7 @@ TEST(ProfileWrite, SeveralKeysInOneStepAsSeparateWritesWould) {
             "[new]\r\na=again\r\nB=new\r\nc=\" 3 \"\r\n");
 
   // Nothing to write leaves even a missing file missing.
-  ProfileFile none(dir.File("none.ini"));
+  platform::ProfileFile none(dir.File("none.ini"));
   none.WriteTexts("s", {});
   EXPECT_FALSE(stdfs::exists(dir.File("none.ini")));
 }
@@ -408,12 +408,12 @@ TEST(ProfileWrite, ReplacesTheFileInOneStep) {
 #else
   stdfs::permissions(path, stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
 #endif
-  const auto before = fs::Stamp(path);
-  ProfileFile file(path);
+  const auto before = platform::Stamp(path);
+  platform::ProfileFile file(path);
   file.WriteText("s", "k", "new");
-  const auto after = fs::Stamp(path);
+  const auto after = platform::Stamp(path);
   EXPECT_NE(before.inode, after.inode);  // a new file took the old one's place
-  EXPECT_EQ(ProfileFile(path).ReadText("s", "k", ""), "new");
+  EXPECT_EQ(platform::ProfileFile(path).ReadText("s", "k", ""), "new");
 #ifdef _WIN32
   EXPECT_EQ(GetFileAttributesA(path.c_str()), marks);
 #else
@@ -436,11 +436,11 @@ TEST(FileRead, OnlyRegularFilesAreReadAndTheirSizeIsAllItTakes) {
   const FifoRelease release(fifo);
   const auto start = std::chrono::steady_clock::now();
   for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null"), dir.File("")})
-    EXPECT_FALSE(fs::ReadWhole(path).has_value()) << path;
+    EXPECT_FALSE(platform::ReadWhole(path).has_value()) << path;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  EXPECT_EQ(ProfileFile(fifo).ReadText("Main", "TestName", "none"), "none");
-  EXPECT_FALSE(fs::Stamp(fifo).regular);
-  EXPECT_TRUE(fs::Stamp(fifo).exists);
+  EXPECT_EQ(platform::ProfileFile(fifo).ReadText("Main", "TestName", "none"), "none");
+  EXPECT_FALSE(platform::Stamp(fifo).regular);
+  EXPECT_TRUE(platform::Stamp(fifo).exists);
 
 #if !defined(__SANITIZE_ADDRESS__)
   // The peak memory of reading and indexing a large sparse file, in a
@@ -456,7 +456,7 @@ TEST(FileRead, OnlyRegularFilesAreReadAndTheirSizeIsAllItTakes) {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     const long before = usage.ru_maxrss;
-    const ProfileFile file(sparse);
+    const platform::ProfileFile file(sparse);
     const bool read = !file.HasSection("Main") && file.Snapshot().Content().size() == kSize;
     ::getrusage(RUSAGE_SELF, &usage);
     const long grown_kib = read ? usage.ru_maxrss - before : -1;
@@ -484,10 +484,10 @@ TEST(ProfileWrite, ACarriageReturnEndingTheFileStaysData) {
       {"[D]\nk=1\n[e\r", "e\r", "k"},
   };
   for (const auto& c : cases) {
-    ProfileDocument doc(c.content);
+    platform::ProfileDocument doc(c.content);
     const auto before = doc.Find(c.section, c.key);
     doc.Set("e", "x", "1");
-    const ProfileDocument reparsed(doc.Content());
+    const platform::ProfileDocument reparsed(doc.Content());
     EXPECT_EQ(reparsed.Find(c.section, c.key), before) << c.content;
     EXPECT_EQ(reparsed.Find("e", "x"), "1") << c.content;
     EXPECT_EQ(doc.Find("e", "x"), "1") << c.content;
@@ -497,13 +497,13 @@ TEST(ProfileWrite, ACarriageReturnEndingTheFileStaysData) {
 TEST(ProfileWrite, LargeSectionsStayConsistent) {
   // Past a few dozen keys a section gets its own key table; adding and
   // replacing keys must keep it right.
-  ProfileDocument doc;
+  platform::ProfileDocument doc;
   for (int i = 0; i < 200; ++i) doc.Set("big", "k" + std::to_string(i), std::to_string(i));
   for (int i = 0; i < 200; i += 3) doc.Set("BIG", "K" + std::to_string(i), "x" + std::to_string(i));
   doc.Set("other", "k1", "o");
   for (int i = 0; i < 200; ++i)
     ASSERT_EQ(doc.Find("big", "k" + std::to_string(i)), (i % 3 ? "" : "x") + std::to_string(i));
-  const ProfileDocument reparsed(doc.Content());
+  const platform::ProfileDocument reparsed(doc.Content());
   EXPECT_EQ(reparsed.Find("big", "k199"), "199");
   EXPECT_EQ(reparsed.Find("other", "k1"), "o");
 }

@@ -18,7 +18,7 @@
 #include <csignal>
 #endif
 
-#include "results/results_log.h"
+#include "core/results/results_log.h"
 
 int main(int argc, char** argv) {
 #ifndef _WIN32

@@ -2,7 +2,7 @@
 // The class results log: quoting, the lines, the row of a run, appending to
 // a new and to an existing file, what is refused, and many programs
 // appending at once.
-#include "results/results_log.h"
+#include "core/results/results_log.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,12 @@
 #include <thread>
 #endif
 
-#include "platform/file_system.h"
-#include "platform/os_services.h"
-#include "platform/profile_file.h"
-#include "run/test_run.h"
+#include "core/platform/file_system.h"
+#include "core/platform/os_services.h"
+#include "core/platform/profile_file.h"
+#include "core/run/test_run.h"
 #include "lock_holder.h"
-#include "testdata/cipher.h"
+#include "core/testdata/cipher.h"
 
 #ifndef _WIN32
 extern char** environ;
@@ -212,7 +212,7 @@ TEST(ResultsLines, TheDateAndTimeAreLocal) {
 
 // --- the row of a run -----------------------------------------------------------
 
-class FolderOs : public os::SystemServices {
+class FolderOs : public platform::SystemServices {
  public:
   explicit FolderOs(std::string folder) : folder_(std::move(folder)) {}
   std::string ProfileFolder() override { return folder_; }
@@ -228,7 +228,7 @@ class NoLines : public run::ReportSink {
 };
 
 TEST_F(ResultsFolder, TheRowOfARunIsWhatItsReportShows) {
-  ProfileDocument doc;
+  platform::ProfileDocument doc;
   doc.Set("Main", "TestName", testdata::Cr("История; \"Египет\""_w));
   doc.Set("Option", "QwCount", "3");
   doc.Set("Option", "Time", "1");
@@ -262,7 +262,7 @@ TEST_F(ResultsFolder, TheRowOfARunIsWhatItsReportShows) {
   EXPECT_EQ(row.group, "ГР-11");
   EXPECT_EQ(row.test_title, "История; \"Египет\"");
   // The name as the system holds it, shown in UTF-8 (the same bytes on Linux).
-  EXPECT_EQ(row.test_file, fs::PathForDisplay(test.filename().string()));
+  EXPECT_EQ(row.test_file, platform::PathForDisplay(test.filename().string()));
 #ifndef _WIN32
   EXPECT_EQ(row.test_file, "тест 1.DLL");
 #endif
@@ -274,7 +274,7 @@ TEST_F(ResultsFolder, TheRowOfARunIsWhatItsReportShows) {
 }
 
 TEST_F(ResultsFolder, TheRowTellsOfAJournalChangedBehindTheRunsBack) {
-  ProfileDocument doc;
+  platform::ProfileDocument doc;
   doc.Set("Option", "QwCount", "2");
   doc.Set("qw 1", "va0", testdata::Cr("A"));
   doc.Set("qw 1", "otv", "@");

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/grading.h"
+#include "core/run/grading.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "testdata/journal.h"
+#include "core/testdata/journal.h"
 
 namespace miravel::run {
 namespace {
@@ -25,7 +25,7 @@ struct Line {
 };
 
 std::ostream& operator<<(std::ostream& out, const Line& line) {
-  out << '"' << cp1251::ToUtf8(line.text) << "\" ";
+  out << '"' << platform::cp1251::ToUtf8(line.text) << "\" ";
   if (!line.color) return out << "(no colour)";
   return out << (*line.color == kBlue ? "blue" : "red");
 }

@@ -2,7 +2,7 @@
 // The rules of a run, without any window: registration, opening, Start,
 // Answer and Back, the question scale, the options, the clock and its
 // time-out, the report password and the report.
-#include "run/test_run.h"
+#include "core/run/test_run.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "testdata/cipher.h"
+#include "core/testdata/cipher.h"
 
 namespace miravel::run {
 namespace {
@@ -28,7 +28,7 @@ using namespace miravel::literals;
 namespace stdfs = std::filesystem;
 
 // The real system in a folder of the test's, on a fixed date, drawing 7.
-class FolderOs : public os::SystemServices {
+class FolderOs : public platform::SystemServices {
  public:
   explicit FolderOs(std::string folder) : folder_(std::move(folder)) {}
   std::string ProfileFolder() override { return folder_; }
@@ -64,7 +64,7 @@ class Run : public ::testing::Test {
   // A test of `count` questions "Вопрос n" with options "n-0".."n-3", option
   // n % 4 right, `minutes` long.
   std::string MakeTest(const std::string& count, const std::string& minutes) {
-    ProfileDocument doc;
+    platform::ProfileDocument doc;
     doc.Set("Main", "TestName", testdata::Cr("Тест"_w));
     doc.Set("Option", "QwCount", count);
     doc.Set("Option", "Time", minutes);
@@ -296,7 +296,7 @@ TEST_F(Run, TheReportComesFromWhatWasRecordedAsTheTestFileHeldItThen) {
   run_->Answer();
   // The teacher's test file is replaced in the middle of the run: new texts,
   // and other right options.
-  ProfileDocument doc;
+  platform::ProfileDocument doc;
   doc.Set("Option", "QwCount", "3");
   doc.Set("Option", "Time", "1");
   for (int n = 1; n <= 3; ++n) {
@@ -594,7 +594,7 @@ TEST_F(Run, AFailedRecordingMovesNothing) {
   // The profile folder goes, and a file takes its name.
   stdfs::rename(dir_, dir_.string() + "-away");
   std::ofstream(dir_.string()) << "x";
-  EXPECT_THROW(run_->Answer(), ProfileWriteError);
+  EXPECT_THROW(run_->Answer(), platform::ProfileWriteError);
   EXPECT_EQ(run_->question().position, 1);
   EXPECT_EQ(run_->question().chosen, 1);
   stdfs::remove(dir_);

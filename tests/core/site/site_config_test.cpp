@@ -2,7 +2,7 @@
 // The site configuration: which files give which report password rule,
 // results folder and start-up problem, and how the password line of a file
 // is set while the rest of it stays.
-#include "site/site_config.h"
+#include "core/site/site_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testdata/cipher.h"
+#include "core/testdata/cipher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testdata/journal.h"
+#include "core/testdata/journal.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@
 #include "unprivileged.h"
 #endif
 
-#include "testdata/cipher.h"
+#include "core/testdata/cipher.h"
 
 namespace miravel::testdata {
 namespace {
@@ -41,7 +41,7 @@ namespace stdfs = std::filesystem;
 
 // The operating system as the journal sees it, with every answer chosen by
 // the test and every request noted.
-class FakeOs : public os::Services {
+class FakeOs : public platform::Services {
  public:
   std::string profile = "/home/ivan";
   std::string date = "08.12.2026";
@@ -65,21 +65,21 @@ class FakeOs : public os::Services {
   // Names noted as existing are taken; others are created for real.
   Creation CreateExclusive(const std::string& path) override {
     if (existing.count(path) != 0) return Creation::kTaken;
-    const Creation result = os::System().CreateExclusive(path);
+    const Creation result = platform::System().CreateExclusive(path);
     if (result == Creation::kCreated) existing.insert(path);
     return result;
   }
   // The real folder, and the files noted as existing in it.
   std::vector<FolderEntry> FolderEntries(const std::string& folder) override {
-    std::vector<FolderEntry> entries = os::System().FolderEntries(folder);
+    std::vector<FolderEntry> entries = platform::System().FolderEntries(folder);
     for (const std::string& path : existing)
       if (path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
           path.find(kPathSeparator, folder.size() + 1) == std::string::npos)
         entries.push_back({path.substr(folder.size() + 1), true});
     return entries;
   }
-  bool ProcessRunning(std::uint64_t pid) override { return os::System().ProcessRunning(pid); }
-  std::uint64_t ProcessId() override { return os::System().ProcessId(); }
+  bool ProcessRunning(std::uint64_t pid) override { return platform::System().ProcessRunning(pid); }
+  std::uint64_t ProcessId() override { return platform::System().ProcessId(); }
   unsigned Random(unsigned bound) override {
     random_bounds.push_back(bound);
     return random_result;
@@ -87,7 +87,7 @@ class FakeOs : public os::Services {
 };
 
 // The real system in a folder of the test's, on a chosen date.
-class FolderOs : public os::SystemServices {
+class FolderOs : public platform::SystemServices {
  public:
   FolderOs(std::string folder, std::string date) : folder_(std::move(folder)), date_(std::move(date)) {}
   std::string ProfileFolder() override { return folder_; }
@@ -126,8 +126,8 @@ class Journal : public ::testing::Test {
 
   // A test file of two questions, texts enciphered as in a real one.
   // Question 2 has no answer code.
-  ProfileFile MakeTestFile() {
-    ProfileDocument doc;
+  platform::ProfileFile MakeTestFile() {
+    platform::ProfileDocument doc;
     doc.Set("qw 1", "QwText", Cr("Столица Франции?"_w));
     doc.Set("qw 1", "va0", Cr("Лион"_w));
     doc.Set("qw 1", "va1", Cr("Париж"_w));
@@ -138,7 +138,7 @@ class Journal : public ::testing::Test {
     doc.Set("qw 2", "va0", Cr("4"));
     const std::string path = File("test.DLL");
     doc.SaveAs(path);
-    return ProfileFile(path);
+    return platform::ProfileFile(path);
   }
 
   // The journal section as the file holds it.
@@ -255,7 +255,7 @@ TEST_F(Journal, SetUpAvoidsExistingJournalsAndMendsTheDate) {
   EXPECT_FALSE(journal.Exists());
 
   // Recording works: the date names no folders.
-  const ProfileFile test = MakeTestFile();
+  const platform::ProfileFile test = MakeTestFile();
   journal.Record(&test, 1, 1);
   EXPECT_TRUE(stdfs::is_regular_file(journal.Path()));
   EXPECT_EQ(journal.RecordedOption(1), 1);
@@ -268,7 +268,7 @@ TEST_F(Journal, SetUpAvoidsExistingJournalsAndMendsTheDate) {
 // draws a free name at its first recording.
 TEST_F(Journal, ANameTakenAfterStartUpIsLeftToItsOwner) {
   FolderOs os(dir_.string(), "08.12.2026");
-  const ProfileFile test = MakeTestFile();
+  const platform::ProfileFile test = MakeTestFile();
   AnswerJournal journal(os, dir_.string());
   const std::string drawn = journal.Path();
   const std::string foreign = Block(1, "Чужой вопрос"_w, "Ницца"_w, "Париж"_w, 3);
@@ -297,7 +297,7 @@ TEST_F(Journal, ProgramsStartedAtOnceNeverShareAJournal) {
     left_behind.insert(JournalPath(dir_.string(), date, s));
     std::ofstream(JournalPath(dir_.string(), date, s), std::ios::binary) << "[x]\r\n";
   }
-  const ProfileFile test = MakeTestFile();
+  const platform::ProfileFile test = MakeTestFile();
   constexpr int kPrograms = 20;
   std::vector<std::unique_ptr<FolderOs>> systems;
   std::vector<std::unique_ptr<AnswerJournal>> journals;
@@ -327,7 +327,7 @@ TEST_F(Journal, ProgramsStartedAtOnceNeverShareAJournal) {
     EXPECT_EQ(errors[static_cast<std::size_t>(i)], "");
     paths.insert(journal.Path());
     EXPECT_EQ(left_behind.count(journal.Path()), 0u) << journal.Path();
-    const ProfileDocument content(Get(journal.Path()));
+    const platform::ProfileDocument content(Get(journal.Path()));
     const std::vector<std::string_view> sections = content.SectionNames();
     EXPECT_EQ(std::vector<std::string>(sections.begin(), sections.end()),
               std::vector<std::string>{JournalSection(i + 1)})
@@ -349,11 +349,11 @@ TEST_F(Journal, TheJournalAndItsReplacementsAreReadableByTheUserAlone) {
     AnswerJournal journal(os, folder.string());
     // Long question texts make each replacement take a while, so that the
     // watcher below sees the new file before it takes the journal's place.
-    ProfileDocument doc;
+    platform::ProfileDocument doc;
     doc.Set("qw 1", "QwText", Cr(std::string(1500, 'x')));
     const std::string test_path = (dir_ / "long.DLL").string();
     doc.SaveAs(test_path);
-    const ProfileFile test(test_path);
+    const platform::ProfileFile test(test_path);
 
     const int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
@@ -426,7 +426,7 @@ TEST(JournalLeftovers, OnlyTheTemporariesOfEndedRunsAreRemoved) {
   ::waitpid(child, nullptr, 0);
   ended = static_cast<std::uint64_t>(child);
 #endif
-  const std::uint64_t self = os::System().ProcessId();
+  const std::uint64_t self = platform::System().ProcessId();
   const std::string dead = "tmp08.12.20267.ini.~" + std::to_string(ended) + "-3";
   const std::string mine = "tmp08.12.20267.ini.~" + std::to_string(self) + "-0";
   const std::string foreign = "tmp08.12.20267.ini.~" + std::to_string(ended) + "-3.txt";
@@ -434,7 +434,7 @@ TEST(JournalLeftovers, OnlyTheTemporariesOfEndedRunsAreRemoved) {
   for (const std::string& name : {dead, mine, foreign, journal}) std::ofstream((dir / name).string()) << "x";
   stdfs::create_directory(dir / ("tmp08.12.20261.ini.~" + std::to_string(ended) + "-1"));  // a folder
 
-  RemoveJournalLeftovers(os::System(), dir.string(), os::System().FolderEntries(dir.string()));
+  RemoveJournalLeftovers(platform::System(), dir.string(), platform::System().FolderEntries(dir.string()));
   EXPECT_FALSE(stdfs::exists(dir / dead));
   for (const std::string& name : {mine, foreign, journal}) EXPECT_TRUE(stdfs::exists(dir / name)) << name;
   EXPECT_TRUE(stdfs::is_directory(dir / ("tmp08.12.20261.ini.~" + std::to_string(ended) + "-1")));
@@ -442,9 +442,9 @@ TEST(JournalLeftovers, OnlyTheTemporariesOfEndedRunsAreRemoved) {
 }
 
 TEST_F(Journal, RecordingsByteForByte) {
-  const ProfileFile test = MakeTestFile();
+  const platform::ProfileFile test = MakeTestFile();
   const std::string path = File("tmp08.12.20267.ini");
-  ProfileFile journal(path);
+  platform::ProfileFile journal(path);
 
   // What is recorded, the right option included, is returned; the file
   // holds the right option's key with nothing in it.
@@ -479,7 +479,7 @@ TEST_F(Journal, RecordingsByteForByte) {
   EXPECT_EQ(RecordedOption(journal, 7), 2);
   EXPECT_EQ(RecordedOption(journal, 3), 0);
   EXPECT_EQ(RecordedOption(journal, 4), -1);  // never recorded
-  EXPECT_EQ(RecordedOption(ProfileFile(File("none.ini")), 1), -1);  // no journal yet
+  EXPECT_EQ(RecordedOption(platform::ProfileFile(File("none.ini")), 1), -1);  // no journal yet
 }
 
 // The run keeps its own record of every answer, the right option included,
@@ -487,7 +487,7 @@ TEST_F(Journal, RecordingsByteForByte) {
 // is the file as it stands after the last recording.
 TEST_F(Journal, TheRunsRecordHoldsWhatTheFileDoesNot) {
   FolderOs os(dir_.string(), "08.12.2026");
-  const ProfileFile test = MakeTestFile();
+  const platform::ProfileFile test = MakeTestFile();
   AnswerJournal journal(os, dir_.string());
   EXPECT_TRUE(journal.Answers().empty());
   journal.Record(&test, 1, 0);
@@ -505,7 +505,7 @@ TEST_F(Journal, TheRunsRecordHoldsWhatTheFileDoesNot) {
   EXPECT_FALSE(journal.ChangedBehindTheRun());
 
   // The option shown again comes from the record, not from the file.
-  ProfileFile(journal.Path()).WriteText(JournalSection(1), journal_keys::kGivenOption, "1");
+  platform::ProfileFile(journal.Path()).WriteText(JournalSection(1), journal_keys::kGivenOption, "1");
   EXPECT_EQ(journal.RecordedOption(1), 3);
   EXPECT_TRUE(journal.ChangedBehindTheRun());
 
@@ -513,7 +513,7 @@ TEST_F(Journal, TheRunsRecordHoldsWhatTheFileDoesNot) {
   const std::string path = journal.Path();
   stdfs::remove(path);
   stdfs::create_directory(path);
-  EXPECT_THROW(journal.Record(&test, 2, 1), ProfileWriteError);
+  EXPECT_THROW(journal.Record(&test, 2, 1), platform::ProfileWriteError);
   EXPECT_EQ(journal.RecordedOption(2), 0);
   EXPECT_EQ(journal.Answers().size(), 2u);
   stdfs::remove(path);
@@ -523,7 +523,7 @@ TEST_F(Journal, TheRunsRecordHoldsWhatTheFileDoesNot) {
 // that the run's later recordings write over; the file left as the run wrote
 // it is not.
 TEST_F(Journal, AChangeBehindTheRunsBackIsNoticed) {
-  const ProfileFile test = MakeTestFile();
+  const platform::ProfileFile test = MakeTestFile();
   const auto replace = [](std::string text, std::string_view from, std::string_view to) {
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -591,26 +591,26 @@ TEST_F(Journal, AChangeBehindTheRunsBackIsNoticed) {
 }
 
 TEST_F(Journal, AFailedWriteRaisesTheErrorAndNeitherWritesNorHides) {
-  const ProfileFile test = MakeTestFile();
+  const platform::ProfileFile test = MakeTestFile();
   // A journal whose folder is a file: no one can write there.
   const std::string blocker = File("not-a-folder");
   std::ofstream(blocker) << "x";
-  ProfileFile nowhere(blocker + "/tmp1.ini");
+  platform::ProfileFile nowhere(blocker + "/tmp1.ini");
   try {
     RecordAnswer(&test, nowhere, os_, 1, 1);
     FAIL() << "no error";
-  } catch (const ProfileWriteError& e) {
+  } catch (const platform::ProfileWriteError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + blocker + "/tmp1.ini");
   }
   EXPECT_TRUE(os_.hidden.empty());
 }
 
 TEST_F(Journal, AJournalThatCannotBeReplacedStaysAsItWas) {
-  const ProfileFile test = MakeTestFile();
+  const platform::ProfileFile test = MakeTestFile();
   const stdfs::path folder = dir_ / "profile";
   stdfs::create_directory(folder);
   const std::string path = (folder / "tmp08.12.20267.ini").string();
-  ProfileFile journal(path);
+  platform::ProfileFile journal(path);
   RecordAnswer(&test, journal, os_, 1, 1);
   const std::string before = Get(path);
   os_.hidden.clear();
@@ -621,7 +621,7 @@ TEST_F(Journal, AJournalThatCannotBeReplacedStaysAsItWas) {
     try {
       RecordAnswer(&test, journal, os_, 2, 0);
       return "no error";
-    } catch (const ProfileWriteError& e) {
+    } catch (const platform::ProfileWriteError& e) {
       return std::string(e.what()) + "; hidden " + std::to_string(os_.hidden.size()) + " times";
     }
   };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testdata/test_file.h"
+#include "core/testdata/test_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "testdata/cipher.h"
+#include "core/testdata/cipher.h"
 
 namespace miravel::testdata {
 namespace {
@@ -25,12 +25,12 @@ class TestFileRead : public ::testing::Test {
   void TearDown() override { stdfs::remove_all(dir_); }
 
   // A test file built through the profile service from plain texts.
-  ProfileFile Make(const std::vector<std::tuple<std::string, std::string, std::string>>& values) {
+  platform::ProfileFile Make(const std::vector<std::tuple<std::string, std::string, std::string>>& values) {
     const std::string path = (dir_ / "test.DLL").string();
-    ProfileDocument doc;
+    platform::ProfileDocument doc;
     for (const auto& [s, k, v] : values) doc.Set(s, k, v);
     doc.SaveAs(path);
-    return ProfileFile(path);
+    return platform::ProfileFile(path);
   }
 
   stdfs::path dir_;
@@ -51,7 +51,7 @@ TEST_F(TestFileRead, HeaderIsDecodedOrDefaulted) {
 }
 
 TEST_F(TestFileRead, NoTestFileAtAll) {
-  const ProfileFile file((dir_ / "none.DLL").string());
+  const platform::ProfileFile file((dir_ / "none.DLL").string());
   const TestFileReader r(file);
   EXPECT_EQ(r.TestName(), "Ошибка открытия теста"_w);
   EXPECT_EQ(r.Description(), "Ошибка открытия теста"_w);

@@ -20,7 +20,7 @@
 
 #include "run_test_support.h"
 
-namespace miravel::run::testing_support {
+namespace miravel::runner::testing_support {
 namespace {
 
 using Role = QAccessible::Role;
@@ -490,4 +490,4 @@ TEST_F(Accessibility, TheReportBoxReadsAsTheReportsLines) {
 }
 
 }  // namespace
-}  // namespace miravel::run::testing_support
+}  // namespace miravel::runner::testing_support

@@ -3,7 +3,7 @@
 // open-file dialog: every opening answers with what was named in its own
 // dialog, starts in the folder of the file chosen before (or at the start
 // file until then), and keeps the filter and the absent title.
-#include "ui/dialogs.h"
+#include "gui/ui/dialogs.h"
 
 #include <gtest/gtest.h>
 

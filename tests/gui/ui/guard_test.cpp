@@ -2,7 +2,7 @@
 // The failure guard: the error box's text for a failure's message, how a
 // failure's bytes are read, and that a failure inside a handler called from Qt
 // ends up in the error box instead of escaping into the event loop.
-#include "ui/guard.h"
+#include "gui/ui/guard.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs.h"
+#include "gui/ui/dialogs.h"
 #include "ui_test_support.h"
 
 namespace miravel::ui {

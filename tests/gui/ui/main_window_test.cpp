@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "run/controller.h"
+#include "gui/runner/controller.h"
 #include "run_test_support.h"
-#include "ui/dialogs.h"
-#include "ui/fonts.h"
-#include "ui/guard.h"
-#include "ui/main_window.h"
+#include "gui/ui/dialogs.h"
+#include "gui/ui/fonts.h"
+#include "gui/ui/guard.h"
+#include "gui/ui/main_window.h"
 #include "ui_test_support.h"
 
 namespace ui = miravel::ui;
@@ -39,9 +39,9 @@ class MainWindow : public ::testing::Test {
       // The run shows its starting state on the window; the tests then drive
       // the controls alone.
       QTemporaryDir profile;
-      miravel::run::testing_support::FakeOs os;
+      miravel::runner::testing_support::FakeOs os;
       os.profile = QFile::encodeName(profile.path()).toStdString();
-      const miravel::run::Controller starting(*form, os);
+      const miravel::runner::Controller starting(*form, os);
     }
     form->show();
     QApplication::processEvents();

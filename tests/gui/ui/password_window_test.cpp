@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/fonts.h"
-#include "ui/report_password_dialog.h"
+#include "gui/ui/fonts.h"
+#include "gui/ui/report_password_dialog.h"
 #include "ui_test_support.h"
 
 namespace ui = miravel::ui;

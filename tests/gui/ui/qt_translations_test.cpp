@@ -3,7 +3,7 @@
 // open-file dialog's labels and buttons are Russian under a Russian locale
 // and English otherwise, while the dialog's own title and filter stay the
 // program's.
-#include "ui/qt_translations.h"
+#include "gui/ui/qt_translations.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <memory>
 #include <ostream>
 
-#include "ui/dialogs.h"
+#include "gui/ui/dialogs.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <vector>
 
-#include "ui/dialogs.h"
+#include "gui/ui/dialogs.h"
 
 namespace miravel::ui::testing_support {
 

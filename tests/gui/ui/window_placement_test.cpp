@@ -13,9 +13,9 @@
 #include <QScreen>
 #include <QTest>
 
-#include "ui/main_window.h"
-#include "ui/report_password_dialog.h"
-#include "ui/window_frame.h"
+#include "gui/ui/main_window.h"
+#include "gui/ui/report_password_dialog.h"
+#include "gui/ui/window_frame.h"
 
 namespace ui = miravel::ui;
 

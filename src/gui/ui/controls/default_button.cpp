@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/controls/default_button.h"
+#include "gui/ui/controls/default_button.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/controls/edits.h"
+#include "gui/ui/controls/edits.h"
 
 #include <QProxyStyle>
 #include <QValidator>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/controls/gauge.h"
+#include "gui/ui/controls/gauge.h"
 
 #include <QFontMetrics>
 #include <QPainter>

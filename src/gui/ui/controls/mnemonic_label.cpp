@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/controls/mnemonic_label.h"
+#include "gui/ui/controls/mnemonic_label.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/fonts.h"
+#include "gui/ui/fonts.h"
 
 namespace miravel::ui {
 namespace {

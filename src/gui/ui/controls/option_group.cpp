@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/controls/option_group.h"
+#include "gui/ui/controls/option_group.h"
 
 #include <QKeyEvent>
 #include <algorithm>
 
-#include "ui/fonts.h"
+#include "gui/ui/fonts.h"
 
 namespace miravel::ui {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/controls/report_box.h"
+#include "gui/ui/controls/report_box.h"
 
 #include <QPalette>
 #include <QTextBlock>

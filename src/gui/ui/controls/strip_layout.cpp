@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/controls/strip_layout.h"
+#include "gui/ui/controls/strip_layout.h"
 
 #include <QGroupBox>
 #include <QWidget>
 #include <algorithm>
 
-#include "ui/fonts.h"
+#include "gui/ui/fonts.h"
 
 namespace miravel::ui {
 namespace {

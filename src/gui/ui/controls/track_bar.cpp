@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/controls/track_bar.h"
+#include "gui/ui/controls/track_bar.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 // focused one, else the first default one in control order that is visible
 // and enabled with all its containers) and which Enter counts (no Shift,
 // Ctrl or Alt).
-#include "ui/controls/default_button.h"
+#include "gui/ui/controls/default_button.h"
 
 #include <gtest/gtest.h>
 

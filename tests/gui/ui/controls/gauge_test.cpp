@@ -2,7 +2,7 @@
 // The time gauge: the countdown's range rule, the shown percentage and the
 // bar's end, and what it paints: frame, bar, the percentage in inverse
 // colours, at the screen's own resolution.
-#include "ui/controls/gauge.h"
+#include "gui/ui/controls/gauge.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/fonts.h"
+#include "gui/ui/fonts.h"
 
 namespace miravel::ui {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The label: how its caption is split and wrapped into the lines it shows,
 // its measured size, and what it paints.
-#include "ui/controls/mnemonic_label.h"
+#include "gui/ui/controls/mnemonic_label.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/fonts.h"
+#include "gui/ui/fonts.h"
 
 namespace miravel::ui {
 namespace {

@@ -3,7 +3,7 @@
 // change is reported, the keys, the option geometry, refilling the options
 // for the next question, and the one tab stop (the checked option, else the
 // first), from which the keyboard alone chooses.
-#include "ui/controls/option_group.h"
+#include "gui/ui/controls/option_group.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ui/fonts.h"
-#include "ui/guard.h"
+#include "gui/ui/fonts.h"
+#include "gui/ui/guard.h"
 #include "ui_test_support.h"
 
 namespace miravel::ui {

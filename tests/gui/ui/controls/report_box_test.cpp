@@ -2,7 +2,7 @@
 // The report box: lines and colours read back, plain text only, empty lines,
 // clearing, read-only to the user, Tab focus, no context menu, and the scroll
 // bars at the size the main window gives it.
-#include "ui/controls/report_box.h"
+#include "gui/ui/controls/report_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The strip layout of panels and group boxes: top and bottom strips, the
 // fill, labels at their corner, and that every change is laid out at once.
-#include "ui/controls/strip_layout.h"
+#include "gui/ui/controls/strip_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "ui/controls/mnemonic_label.h"
-#include "ui/fonts.h"
+#include "gui/ui/controls/mnemonic_label.h"
+#include "gui/ui/fonts.h"
 
 namespace miravel::ui {
 namespace {

@@ -3,7 +3,7 @@
 // code, also from inside a handler, and every scroll notification of the
 // user's keys and mouse, changed or not), its key directions, paging towards
 // a held mouse, and the spacing of its tick marks.
-#include "ui/controls/track_bar.h"
+#include "gui/ui/controls/track_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/guard.h"
+#include "gui/ui/guard.h"
 #include "ui_test_support.h"
 
 namespace miravel::ui {

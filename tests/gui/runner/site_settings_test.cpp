@@ -3,7 +3,7 @@
 // types into the password window is checked by the configuration's rule,
 // and a broken configuration is told once, in the error box, while the
 // program goes on refusing every password.
-#include "run/site_settings.h"
+#include "gui/runner/site_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <chrono>
 #include <iostream>
 
-#include "run/report_password.h"
+#include "core/run/report_password.h"
 #include "run_test_support.h"
 
-namespace miravel::run {
+namespace miravel::runner {
 namespace {
 
 using testing_support::RunFixture;
@@ -57,7 +57,7 @@ TEST_F(SiteSettings, ABrokenFileIsToldOnceAndOpensTheReportToNoOne) {
 }
 
 TEST_F(SiteSettings, ASoundFileSaysNothingAndItsPasswordOpensTheReport) {
-  const std::optional<std::string> hash = HashPassword("Ёлка 2");
+  const std::optional<std::string> hash = run::HashPassword("Ёлка 2");
   if (!hash) GTEST_SKIP() << "built without password hashes";
   const site::LoadResult loaded = site::Parse("[report]\npassword = " + *hash + "\n");
   ASSERT_FALSE(loaded.problem);
@@ -74,7 +74,7 @@ TEST_F(SiteSettings, ASoundFileSaysNothingAndItsPasswordOpensTheReport) {
 }
 
 TEST_F(SiteSettings, TheHashIsCheckedBesideTheWindow) {
-  const std::optional<std::string> hash = HashPassword("Ёлка 2");
+  const std::optional<std::string> hash = run::HashPassword("Ёлка 2");
   if (!hash) GTEST_SKIP() << "built without password hashes";
   UseSiteConfig(*run, site::Parse("[report]\npassword = " + *hash + "\n"));
   FinishTest();
@@ -126,4 +126,4 @@ TEST_F(SiteSettings, EveryProblemIsNamedWithItsLine) {
 }
 
 }  // namespace
-}  // namespace miravel::run
+}  // namespace miravel::runner

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/report_output.h"
+#include "gui/runner/report_output.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,22 +17,20 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "platform/cp1251.h"
-#include "run/test_run.h"
-#include "ui/controls/report_box.h"
-#include "ui/guard.h"
+#include "core/run/test_run.h"
+#include "gui/ui/controls/report_box.h"
+#include "gui/ui/guard.h"
+#include "gui/ui/text.h"
 
-namespace miravel::run {
+namespace miravel::runner {
 namespace {
 
-QString Unicode(const Text& text) { return QString::fromStdString(cp1251::ToUtf8(text)); }
-
-const ReportSummary& Summary(const TestRun& run) {
+const run::ReportSummary& Summary(const run::TestRun& run) {
   if (!run.reportSummary()) throw std::logic_error("The report is not shown");
   return *run.reportSummary();
 }
 
-QDateTime ShownAt(const ReportSummary& summary) {
+QDateTime ShownAt(const run::ReportSummary& summary) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(summary.shown_at.time_since_epoch());
   return QDateTime::fromMSecsSinceEpoch(ms.count());
 }
@@ -53,12 +51,12 @@ void WritePdf(QTextDocument& document, QIODevice& out, const QString& title) {
 
 }  // namespace
 
-QStringList ReportHeading(const TestRun& run) {
-  const ReportSummary& s = Summary(run);
+QStringList ReportHeading(const run::TestRun& run) {
+  const run::ReportSummary& s = Summary(run);
   return {
-      QStringLiteral("Ф.И.О.: ") + Unicode(run.fullName()),
-      QStringLiteral("Группа: ") + Unicode(run.group()),
-      QStringLiteral("Тест: ") + Unicode(run.header().title),
+      QStringLiteral("Ф.И.О.: ") + ui::FromCp1251(run.fullName()),
+      QStringLiteral("Группа: ") + ui::FromCp1251(run.group()),
+      QStringLiteral("Тест: ") + ui::FromCp1251(run.header().title),
       QStringLiteral("Дата и время: ") + ShownAt(s).toString(QStringLiteral("dd.MM.yyyy HH:mm")),
       QStringLiteral("Вопросов: ") + QString::number(s.questions),
       QStringLiteral("Правильных ответов: ") + QString::number(s.right),
@@ -69,7 +67,7 @@ QStringList ReportHeading(const TestRun& run) {
   };
 }
 
-std::unique_ptr<QTextDocument> ReportDocument(const TestRun& run, const ui::ReportBox& box) {
+std::unique_ptr<QTextDocument> ReportDocument(const run::TestRun& run, const ui::ReportBox& box) {
   auto document = std::make_unique<QTextDocument>();
   QFont font = box.font();
   font.setPointSizeF(kTextPoints);
@@ -114,13 +112,13 @@ QString SafeFileName(QString name) {
   return name;
 }
 
-QString ReportFileName(const TestRun& run) {
-  const ReportSummary& s = Summary(run);
+QString ReportFileName(const run::TestRun& run) {
+  const run::ReportSummary& s = Summary(run);
   // Long names are cut, so that the whole name keeps within what file
   // systems take.
   constexpr qsizetype kPart = 80;
-  const QString name = Unicode(run.fullName()).trimmed().left(kPart);
-  const QString group = Unicode(run.group()).trimmed().left(kPart);
+  const QString name = ui::FromCp1251(run.fullName()).trimmed().left(kPart);
+  const QString group = ui::FromCp1251(run.group()).trimmed().left(kPart);
   const QString date = ShownAt(s).toString(QStringLiteral("yyyy-MM-dd"));
   return SafeFileName(name + QStringLiteral(" - ") + group + QStringLiteral(" - ") + date) + QStringLiteral(".pdf");
 }
@@ -159,4 +157,4 @@ void SaveReportPdf(QTextDocument& document, const QString& file, bool replace, c
   }
 }
 
-}  // namespace miravel::run
+}  // namespace miravel::runner

@@ -4,7 +4,7 @@
 // (only once the report is shown), the save and print dialogs answered
 // through their seams, the PDF's text and colours, never replacing a file
 // that was not confirmed, and results.csv written beside the window.
-#include "run/report_output.h"
+#include "gui/runner/report_output.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +38,11 @@
 #endif
 
 #include "lock_holder.h"
-#include "results/results_log.h"
+#include "core/results/results_log.h"
 #include "run_test_support.h"
-#include "ui/dialogs.h"
+#include "gui/ui/dialogs.h"
 
-namespace miravel::run {
+namespace miravel::runner {
 namespace {
 
 using namespace testing_support;
@@ -656,4 +656,4 @@ TEST_F(ReportOutput, AWindowWhoseRowIsWrittenClosesAtOnce) {
 }
 
 }  // namespace
-}  // namespace miravel::run
+}  // namespace miravel::runner

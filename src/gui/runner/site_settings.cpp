@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/site_settings.h"
+#include "gui/runner/site_settings.h"
 
 #include <iostream>
 
-#include "platform/file_system.h"
-#include "ui/guard.h"
+#include "core/platform/file_system.h"
+#include "gui/ui/guard.h"
 
-namespace miravel::run {
+namespace miravel::runner {
 namespace {
 
 // What is wrong, in the words of the box.
@@ -64,11 +64,11 @@ QString SiteProblemText(const std::string& path, const site::Problem& problem) {
              "Настройки в файле %1 не приняты: %2.\n\n"
              "Отчет не откроется ни с каким паролем, пока администратор не исправит файл "
              "(его формат описан в «man miravel»).")
-      .arg(QString::fromStdString(fs::PathForDisplay(path)), Reason(problem));
+      .arg(QString::fromStdString(platform::PathForDisplay(path)), Reason(problem));
 }
 
 void ReportSiteProblem(const std::string& path, const site::LoadResult& loaded) {
   if (loaded.problem) ui::ShowErrorBox(SiteProblemText(path, *loaded.problem));
 }
 
-}  // namespace miravel::run
+}  // namespace miravel::runner

@@ -15,7 +15,7 @@
 
 #include "run_test_support.h"
 
-namespace miravel::run {
+namespace miravel::runner {
 namespace {
 
 using namespace testing_support;
@@ -212,4 +212,4 @@ TEST_F(KeyboardRun, TheStatusLineFollowsTheButtonsUnderARestingPointer) {
 }
 
 }  // namespace
-}  // namespace miravel::run
+}  // namespace miravel::runner

@@ -7,10 +7,10 @@
 #include <QString>
 #include <string>
 
-#include "run/controller.h"
-#include "site/site_config.h"
+#include "gui/runner/controller.h"
+#include "core/site/site_config.h"
 
-namespace miravel::run {
+namespace miravel::runner {
 
 // Gives the run the configuration's report password rule, and writes the
 // warnings about ignored lines to standard error (the box is for what stops
@@ -24,4 +24,4 @@ QString SiteProblemText(const std::string& path, const site::Problem& problem);
 // otherwise. Returns when the box has been closed.
 void ReportSiteProblem(const std::string& path, const site::LoadResult& loaded);
 
-}  // namespace miravel::run
+}  // namespace miravel::runner

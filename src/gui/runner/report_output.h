@@ -17,19 +17,21 @@ class ReportBox;
 }
 
 namespace miravel::run {
-
 class TestRun;
+}
+
+namespace miravel::runner {
 
 // The report of `run` (whose report is shown) with the lines of `box`.
-std::unique_ptr<QTextDocument> ReportDocument(const TestRun& run, const ui::ReportBox& box);
+std::unique_ptr<QTextDocument> ReportDocument(const run::TestRun& run, const ui::ReportBox& box);
 
 // The heading's lines, as the document shows them.
-QStringList ReportHeading(const TestRun& run);
+QStringList ReportHeading(const run::TestRun& run);
 
 // The name a saved report is proposed under: the student, the group and the
 // date the report was shown ("Иванов Иван - ГР-11 - 2026-12-10.pdf"), made
 // safe as a file name on Linux and Windows.
-QString ReportFileName(const TestRun& run);
+QString ReportFileName(const run::TestRun& run);
 
 // `name` as a file name that Linux and Windows both take: characters neither
 // allows in a name (control characters, / \ : * ? " < > |) become "_",
@@ -47,4 +49,4 @@ void PrintReport(QTextDocument& document, QPagedPaintDevice& device);
 // not left behind then.
 void SaveReportPdf(QTextDocument& document, const QString& file, bool replace, const QString& title);
 
-}  // namespace miravel::run
+}  // namespace miravel::runner

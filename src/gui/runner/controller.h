@@ -19,9 +19,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/os_services.h"
-#include "results/results_log.h"
-#include "run/test_run.h"
+#include "core/platform/os_services.h"
+#include "core/results/results_log.h"
+#include "core/run/test_run.h"
 
 class QEventLoop;
 
@@ -30,7 +30,7 @@ class MainWindow;
 class ReportPasswordDialog;
 }  // namespace miravel::ui
 
-namespace miravel::run {
+namespace miravel::runner {
 
 // How long the class results log may take: the wait for another program's
 // lock on it, and the wait of a close for a row still being written.
@@ -43,7 +43,7 @@ class Controller {
  public:
   // The start of a run: sets up its journal (in the profile folder `os`
   // gives) and connects the main window's controls.
-  Controller(ui::MainWindow& window, os::Services& os);
+  Controller(ui::MainWindow& window, platform::Services& os);
   ~Controller();
   Controller(const Controller&) = delete;
   Controller& operator=(const Controller&) = delete;
@@ -60,9 +60,9 @@ class Controller {
   // writing failed, is told in the error box before the window goes.
   void setResultsFolder(std::optional<std::filesystem::path> folder, ResultsWaits waits = {});
 
-  const TestRun& run() const { return run_; }
+  const run::TestRun& run() const { return run_; }
   // The rule of the report password (the site configuration's).
-  void setReportPassword(ReportPassword rule) { run_.SetReportPassword(std::move(rule)); }
+  void setReportPassword(run::ReportPassword rule) { run_.SetReportPassword(std::move(rule)); }
 
   // What the user does, as the windows report it.
   void registrationChanged();
@@ -83,12 +83,12 @@ class Controller {
   void show();
 
  private:
-  void showHeader(const HeaderView& view);
-  void showQuestion(const QuestionView& view);
-  void showReport(const ReportView& view);
-  void showButtons(const ButtonsView& view);
-  void showClock(const ClockView& view);
-  void showPassword(const PasswordView& view);
+  void showHeader(const run::HeaderView& view);
+  void showQuestion(const run::QuestionView& view);
+  void showReport(const run::ReportView& view);
+  void showButtons(const run::ButtonsView& view);
+  void showClock(const run::ClockView& view);
+  void showPassword(const run::PasswordView& view);
   template <typename Rule>
   void act(Rule rule);
   // Adds the shown report's row to the results log, off the window's thread.
@@ -106,7 +106,7 @@ class Controller {
   class CloseGate;
 
   ui::MainWindow& window_;
-  TestRun run_;
+  run::TestRun run_;
   QPointer<ui::ReportPasswordDialog> password_dialog_;  // may go before the controller
   QObject connections_;  // the context of every connection to the windows
   std::optional<std::filesystem::path> results_folder_;
@@ -118,4 +118,4 @@ class Controller {
   std::shared_ptr<ResultsReply> password_reply_;
 };
 
-}  // namespace miravel::run
+}  // namespace miravel::runner

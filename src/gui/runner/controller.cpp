@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/controller.h"
+#include "gui/runner/controller.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,38 +22,27 @@
 #include <thread>
 #include <utility>
 
-#include "results/results_log.h"
-#include "run/grading.h"
-#include "run/report_output.h"
-#include "ui/dialogs.h"
-#include "ui/guard.h"
-#include "ui/main_window.h"
-#include "ui/report_password_dialog.h"
+#include "core/results/results_log.h"
+#include "core/run/grading.h"
+#include "gui/runner/report_output.h"
+#include "gui/ui/dialogs.h"
+#include "gui/ui/guard.h"
+#include "gui/ui/main_window.h"
+#include "gui/ui/report_password_dialog.h"
+#include "gui/ui/text.h"
 
-namespace miravel::run {
+namespace miravel::runner {
 namespace {
 
-// Windows-1251 text to the screen's Unicode, and back. A character typed that
-// has no Windows-1251 form becomes "?".
-// Every Windows-1251 byte is one UTF-16 unit, so the text is decoded in one
-// pass, straight into the QString.
-QString Screen(std::string_view text) {
-  QString screen(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-  char16_t* out = reinterpret_cast<char16_t*>(screen.data());
-  for (const char c : text) *out++ = static_cast<char16_t>(cp1251::ToUnicode(static_cast<unsigned char>(c)));
-  return screen;
-}
-Text Bytes(const QString& text) { return cp1251::FromUtf8(text.toStdString()); }
-
 // The report box as the report writes into it.
-class ReportBoxSink : public ReportSink {
+class ReportBoxSink : public run::ReportSink {
  public:
   explicit ReportBoxSink(ui::ReportBox& box) : box_(box) {}
-  void SetColor(ReportColor color) override {
-    const Rgb rgb = ToRgb(color);
+  void SetColor(run::ReportColor color) override {
+    const run::Rgb rgb = run::ToRgb(color);
     color_ = QColor(rgb.red, rgb.green, rgb.blue);
   }
-  void AppendLine(const Text& line) override { box_.appendLine(Screen(line), color_); }
+  void AppendLine(const Text& line) override { box_.appendLine(ui::FromCp1251(line), color_); }
 
  private:
   ui::ReportBox& box_;
@@ -67,8 +56,9 @@ void SetText(Widget* widget, const QString& text) {
 }
 
 // The title of the report on paper and in a PDF file's properties.
-QString ReportTitle(const TestRun& run) {
-  return QStringLiteral("Отчет: ") + Screen(run.fullName()) + QStringLiteral(", ") + Screen(run.group());
+QString ReportTitle(const run::TestRun& run) {
+  return QStringLiteral("Отчет: ") + ui::FromCp1251(run.fullName()) + QStringLiteral(", ") +
+         ui::FromCp1251(run.group());
 }
 
 }  // namespace
@@ -99,7 +89,7 @@ class Controller::CloseGate : public QObject {
   Controller& controller_;
 };
 
-Controller::Controller(ui::MainWindow& window, os::Services& os)
+Controller::Controller(ui::MainWindow& window, platform::Services& os)
     : window_(window),
       run_(os),
       results_reply_(std::make_shared<ResultsReply>()),
@@ -177,7 +167,7 @@ void Controller::open() {
     // system writes it ("\" on Windows), in its messages too.
     if (window_.openDialog->Execute())
       file = QFile::encodeName(QDir::toNativeSeparators(window_.openDialog->FileName())).toStdString();
-    run_.Open(file, Bytes(window_.nameEdit->text()), Bytes(window_.groupEdit->text()));
+    run_.Open(file, ui::ToCp1251(window_.nameEdit->text()), ui::ToCp1251(window_.groupEdit->text()));
   });
 }
 
@@ -209,11 +199,12 @@ void Controller::enterPassword() {
   ui::ReportPasswordDialog* dialog = password_dialog_.data();
   if (dialog == nullptr) return;
   // Not while a check is under way or the window waits after wrong ones.
-  if (!run_.BeginPasswordCheck(PasswordTries::Clock::now())) return;
+  if (!run_.BeginPasswordCheck(run::PasswordTries::Clock::now())) return;
   show();
   // Checking a hash takes a quarter of a second: it runs beside the window,
   // on copies of the rule and the typed text, and its verdict is posted back.
-  std::thread([reply = password_reply_, rule = run_.reportPassword(), typed = Bytes(dialog->passwordEdit->text())] {
+  std::thread([reply = password_reply_, rule = run_.reportPassword(),
+               typed = ui::ToCp1251(dialog->passwordEdit->text())] {
     bool accepted = false;
     try {
       accepted = rule.Accepts(typed);
@@ -234,7 +225,7 @@ void Controller::passwordChecked(bool accepted) {
   act([this, accepted] {
     ReportBoxSink sink(*window_.reportBox);
     const ui::ReportBox::UpdateBlock batch(*window_.reportBox);
-    run_.PasswordChecked(accepted, sink, PasswordTries::Clock::now());
+    run_.PasswordChecked(accepted, sink, run::PasswordTries::Clock::now());
   });
   if (run_.TakeResultRow()) appendResult();
 }
@@ -324,27 +315,27 @@ bool Controller::mayClose() {
 // --- the run on the windows ------------------------------------------------------------
 
 void Controller::show() {
-  const TestRun& r = run_;
+  const run::TestRun& r = run_;
   showHeader(r.header());
   showQuestion(r.question());
   showReport(r.report());
   showButtons(r.buttons());
   showClock(r.clock());
-  showPassword(r.password(PasswordTries::Clock::now()));
+  showPassword(r.password(run::PasswordTries::Clock::now()));
 }
 
-void Controller::showHeader(const HeaderView& v) {
+void Controller::showHeader(const run::HeaderView& v) {
   ui::MainWindow& w = window_;
   w.testInfoGroup->setVisible(v.shown);
   w.registrationGroup->setVisible(v.shown);
-  SetText(w.testNameLabel, Screen(v.title));
-  SetText(w.descriptionLabel, Screen(v.description));
-  SetText(w.commentsLabel, Screen(v.comments));
-  SetText(w.questionCountLabel, Screen(v.question_count));
-  SetText(w.timeLabel, Screen(v.time));
+  SetText(w.testNameLabel, ui::FromCp1251(v.title));
+  SetText(w.descriptionLabel, ui::FromCp1251(v.description));
+  SetText(w.commentsLabel, ui::FromCp1251(v.comments));
+  SetText(w.questionCountLabel, ui::FromCp1251(v.question_count));
+  SetText(w.timeLabel, ui::FromCp1251(v.time));
 }
 
-void Controller::showQuestion(const QuestionView& v) {
+void Controller::showQuestion(const run::QuestionView& v) {
   ui::MainWindow& w = window_;
   {
     const QSignalBlocker quiet(w.questionScale);
@@ -352,16 +343,16 @@ void Controller::showQuestion(const QuestionView& v) {
     w.questionScale->setValue(v.position);
   }
   w.questionScale->setEnabled(v.scale_enabled);
-  SetText(w.questionHeading, Screen(v.heading));
-  SetText(w.questionNumberLabel, Screen(v.number));
+  SetText(w.questionHeading, ui::FromCp1251(v.heading));
+  SetText(w.questionNumberLabel, ui::FromCp1251(v.number));
   w.questionNumberLabel->setVisible(v.number_shown);
   const Qt::Alignment alignment = (v.text_centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
   if (w.questionLabel->alignment() != alignment) w.questionLabel->setAlignment(alignment);
-  SetText(w.questionLabel, Screen(v.text));
+  SetText(w.questionLabel, ui::FromCp1251(v.text));
   {
     const QSignalBlocker quiet(w.optionGroup->options());
     QStringList options;
-    for (std::int32_t k = 0; k < v.option_count; ++k) options << Screen(v.options[static_cast<std::size_t>(k)]);
+    for (std::int32_t k = 0; k < v.option_count; ++k) options << ui::FromCp1251(v.options[static_cast<std::size_t>(k)]);
     if (w.optionGroup->optionTexts() != options) w.optionGroup->setOptions(options);
     if (w.optionGroup->options()->checkedId() != v.chosen) w.optionGroup->checkOption(v.chosen);
   }
@@ -369,11 +360,11 @@ void Controller::showQuestion(const QuestionView& v) {
   w.optionGroup->setVisible(v.options_shown);
 }
 
-void Controller::showReport(const ReportView& v) {
+void Controller::showReport(const run::ReportView& v) {
   ui::MainWindow& w = window_;
   w.reportBox->setVisible(v.box_shown);
-  SetText(w.rightTotalLabel, Screen(v.right_total));
-  SetText(w.wrongTotalLabel, Screen(v.wrong_total));
+  SetText(w.rightTotalLabel, ui::FromCp1251(v.right_total));
+  SetText(w.wrongTotalLabel, ui::FromCp1251(v.wrong_total));
   w.rightTotalLabel->setVisible(v.totals_shown);
   w.wrongTotalLabel->setVisible(v.totals_shown);
   w.journalChangedLabel->setVisible(v.journal_changed_shown);
@@ -383,14 +374,14 @@ void Controller::showReport(const ReportView& v) {
   w.reportBox->setContextMenuPolicy(v.save_enabled || v.print_enabled ? Qt::ActionsContextMenu : Qt::NoContextMenu);
 }
 
-void Controller::showButtons(const ButtonsView& v) {
+void Controller::showButtons(const run::ButtonsView& v) {
   ui::MainWindow& w = window_;
   w.openButton->setEnabled(v.open_enabled);
   w.openButton->setDefault(v.open_default);
   w.startButton->setVisible(v.start_shown);
   w.startButton->setEnabled(v.start_enabled);
   w.startButton->setDefault(v.start_default);
-  SetText(w.answerButton, Screen(v.answer_caption));
+  SetText(w.answerButton, ui::FromCp1251(v.answer_caption));
   w.answerButton->setEnabled(v.answer_enabled);
   w.answerButton->setDefault(v.answer_default);
   w.answerButton->setVisible(v.answer_shown);
@@ -398,7 +389,7 @@ void Controller::showButtons(const ButtonsView& v) {
   w.backButton->setVisible(v.back_shown);
 }
 
-void Controller::showClock(const ClockView& v) {
+void Controller::showClock(const run::ClockView& v) {
   ui::MainWindow& w = window_;
   if (w.timeGauge->maximum() != v.gauge_maximum) w.timeGauge->setRange(0, v.gauge_maximum);
   w.timeGauge->setValue(v.gauge_progress);
@@ -406,7 +397,7 @@ void Controller::showClock(const ClockView& v) {
   if (!v.running && w.countdown->isActive()) w.countdown->stop();
 }
 
-void Controller::showPassword(const PasswordView& v) {
+void Controller::showPassword(const run::PasswordView& v) {
   // The password window; hidden, not closed, once the report is on its way.
   ui::ReportPasswordDialog* dialog = password_dialog_.data();
   if (dialog == nullptr) return;
@@ -421,4 +412,4 @@ void Controller::showPassword(const PasswordView& v) {
   dialog->showWait(v.checking ? Wait::kChecking : left.count() > 0 ? Wait::kAfterWrong : Wait::kNone, left);
 }
 
-}  // namespace miravel::run
+}  // namespace miravel::runner

@@ -2,7 +2,7 @@
 // Whole runs on the real windows: registration, opening, answering, the
 // track bar, the countdown and time-out, the report password and the report,
 // the answer journal on disk.
-#include "run/controller.h"
+#include "gui/runner/controller.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@
 #include "hidden_mark.h"
 #include "run_test_support.h"
 
-namespace miravel::run {
+namespace miravel::runner {
 namespace {
 
 using namespace testing_support;
@@ -784,14 +784,14 @@ TEST_F(JournalFile, ADateFormWithSlashesStillNamesAFileInTheProfileFolder) {
 // exclusively in the user's profile folder under today's short date, hidden
 // after each answer, and deleted when the window closes.
 TEST_F(JournalFile, OnTheSystemItselfTheJournalIsHiddenInTheProfileFolderUnderTodaysDate) {
-  os::Services& system = os::System();
+  platform::Services& system = platform::System();
   Restart(system);
 
   const std::string folder = system.ProfileFolder();
   ASSERT_FALSE(folder.empty());
   const char* profile = std::getenv("USERPROFILE");
   ASSERT_NE(profile, nullptr);
-  EXPECT_TRUE(cp1251::EqualsIgnoringCase(folder, profile)) << folder << " / " << profile;
+  EXPECT_TRUE(platform::cp1251::EqualsIgnoringCase(folder, profile)) << folder << " / " << profile;
   const std::string journal = run->run().journal().Path();
   const std::string date = system.ShortDateText();
   ASSERT_FALSE(date.empty());
@@ -813,7 +813,7 @@ TEST_F(JournalFile, OnTheSystemItselfTheJournalIsHiddenInTheProfileFolderUnderTo
   if (marks_kept) {
     EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, DWORD{0}) << attributes;
   }
-  EXPECT_EQ(system.CreateExclusive(journal), os::Services::Creation::kTaken) << "created exclusively";
+  EXPECT_EQ(system.CreateExclusive(journal), platform::Services::Creation::kTaken) << "created exclusively";
   EXPECT_EQ(run->run().journal().RecordedOption(1), 2);
   Pick(3);
   Answer();
@@ -832,7 +832,7 @@ TEST_F(JournalFile, AJournalLeftBehindIsNotTakenOver) {
   // gives) with an answer to question 1.
   const std::string left = (dir / "home" / "tmp10.12.20267.ini").string();
   ASSERT_EQ(run->run().journal().Path(), left);
-  ProfileFile old(left);
+  platform::ProfileFile old(left);
   old.WriteText("Вопрос№1"_w, "ВариантДан"_w, "1-1");
   old.WriteNumber("Вопрос№1"_w, "ВариантДанНомер"_w, 1);
   Restart();
@@ -850,7 +850,7 @@ TEST_F(JournalFile, AJournalLeftBehindIsNotTakenOver) {
 // first answer.
 TEST_F(JournalFile, ANameTakenAfterStartUpStaysWithItsOwner) {
   const std::string drawn = run->run().journal().Path();
-  ProfileFile other(drawn);
+  platform::ProfileFile other(drawn);
   other.WriteText("Вопрос№1"_w, "ВариантДан"_w, "1-3");
   other.WriteNumber("Вопрос№1"_w, "ВариантДанНомер"_w, 3);
   const std::string theirs = ReadAll(drawn);
@@ -896,7 +896,7 @@ TEST_F(Report, WithEveryUsualNameTakenNoJournalIsTakenOver) {
   std::vector<std::pair<std::string, std::string>> left;
   for (unsigned s = 0; s < testdata::kJournalSuffixes; ++s) {
     const std::string journal = testdata::JournalPath(os.profile, os.date, s);
-    ProfileDocument doc;
+    platform::ProfileDocument doc;
     for (int n = 1; n <= 5; ++n) {
       const Text section = testdata::JournalSection(n);
       const Text right = std::to_string(n) + "-" + std::to_string(n % 4);
@@ -924,4 +924,4 @@ TEST_F(Report, WithEveryUsualNameTakenNoJournalIsTakenOver) {
 }
 
 }  // namespace
-}  // namespace miravel::run
+}  // namespace miravel::runner

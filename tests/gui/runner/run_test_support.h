@@ -20,24 +20,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp1251.h"
-#include "platform/os_services.h"
-#include "platform/profile_file.h"
-#include "run/controller.h"
-#include "testdata/cipher.h"
-#include "ui/dialogs.h"
-#include "ui/guard.h"
-#include "ui/main_window.h"
-#include "ui/report_password_dialog.h"
+#include "core/platform/cp1251.h"
+#include "core/platform/os_services.h"
+#include "core/platform/profile_file.h"
+#include "gui/runner/controller.h"
+#include "core/testdata/cipher.h"
+#include "gui/ui/dialogs.h"
+#include "gui/ui/guard.h"
+#include "gui/ui/main_window.h"
+#include "gui/ui/report_password_dialog.h"
 #include "ui_test_support.h"
 
-namespace miravel::run::testing_support {
+namespace miravel::runner::testing_support {
 
 namespace stdfs = std::filesystem;
 
 // The system with a chosen profile folder, date and random number; files are
 // real. Hidden marks are noted, since Linux has none.
-class FakeOs : public os::SystemServices {
+class FakeOs : public platform::SystemServices {
  public:
   std::string profile;
   std::string date = "10.12.2026";
@@ -58,7 +58,7 @@ inline std::string ReadAll(const std::string& path) {
 }
 
 // Windows-1251 bytes of a UTF-8 text.
-inline Text W(const std::string& utf8) { return cp1251::FromUtf8(utf8); }
+inline Text W(const std::string& utf8) { return platform::cp1251::FromUtf8(utf8); }
 
 // A test file made from plain UTF-8 texts, enciphered as a real one is.
 class TestFileBuilder {
@@ -96,7 +96,7 @@ class TestFileBuilder {
   void Save(const std::string& path) const { doc_.SaveAs(path); }
 
  private:
-  ProfileDocument doc_;
+  platform::ProfileDocument doc_;
 };
 
 // The program as it starts: the main window (its creation begins the run),
@@ -132,7 +132,7 @@ class RunFixture : public ::testing::Test {
 
   // Starts the program on `services`, the fake system unless given.
   void StartProgram() { StartProgram(os); }
-  void StartProgram(os::Services& services) {
+  void StartProgram(platform::Services& services) {
     form = std::make_unique<ui::MainWindow>();
     run = std::make_unique<Controller>(*form, services);
     dlg = std::make_unique<ui::ReportPasswordDialog>();
@@ -144,7 +144,7 @@ class RunFixture : public ::testing::Test {
 
   // Ends the program (without closing its window) and starts it again.
   void Restart() { Restart(os); }
-  void Restart(os::Services& services) {
+  void Restart(platform::Services& services) {
     run.reset();
     dlg.reset();
     form.reset();
@@ -224,4 +224,4 @@ class RunFixture : public ::testing::Test {
   std::unique_ptr<Controller> run;
 };
 
-}  // namespace miravel::run::testing_support
+}  // namespace miravel::runner::testing_support
