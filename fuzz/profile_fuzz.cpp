@@ -159,7 +159,7 @@ void CheckNumber(const Text& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  platform::ProfileDocument doc(input);
+  ProfileDocument doc(input);
 
   // Names from the input's own lines.
   std::vector<std::string> sections;
@@ -223,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Mismatch("value not read back after Set", section, key, value, got);
   if (!doc.HasSection(section)) Mismatch("section missing after Set", section, key);
 
-  const platform::ProfileDocument reread(doc.Content());
+  const ProfileDocument reread(doc.Content());
   if (auto got = reread.Find(section, key); got != value)
     Mismatch("value not read back from the written content", section, key, value, got);
 
